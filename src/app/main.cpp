@@ -1,0 +1,134 @@
+// Entry point: application identity, the debug log, backend objects, the
+// Qt Quick engine with the main document, the first device scan and the
+// automatic mirroring of connected phones.
+#include "appidentity.h"
+#include "bridge.h"
+#include "devicelistmodel.h"
+#include "devicemanager.h"
+#include "framelessfilter.h"
+#include "logging.h"
+#include "qmldevice.h"
+#include "startupargs.h"
+#include "termination.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kAutoMirrorIntervalMs = 3000;
+
+// Starts the mirror of every phone adb reports usable. The mirror manager
+// ignores phones that are already starting or mirroring.
+void autoStartMirrors()
+{
+    for (QmlDevice *device : backend::sharedModel()->devices()) {
+        const int state = device->deviceState();
+        if (state == QmlDevice::Connected || state == QmlDevice::Starting)
+            backend::startMirror(device->serial(), false);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    appidentity::apply();
+
+    // QGuiApplication keeps references to argc and argv: both must outlive it.
+    static QByteArrayList args = startupargs::withAngle(argc, argv);
+    static std::vector<char *> argvOut;
+    for (QByteArray &arg : args)
+        argvOut.push_back(arg.data());
+    argvOut.push_back(nullptr);
+    static int argcOut = args.size();
+
+    QGuiApplication app(argcOut, argvOut.data());
+    FramelessResizeFilter frameFilter;
+    app.installNativeEventFilter(&frameFilter);
+    platform::quitOnTerminationSignals(&app);
+
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPointSizeF(10.5);
+    font.setStyleHint(QFont::SansSerif);
+    app.setFont(font);
+
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (logging::open(appDir + QStringLiteral("/varel_debug.log")))
+        qInfo("=== varel launch begin ===");
+
+    const QIcon icon(QStringLiteral(":/image/tray/logo.png"));
+    if (!icon.isNull())
+        app.setWindowIcon(icon);
+
+    backend::registerTypes();
+    backend::mirrorManager();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(appDir);
+    engine.addImportPath(appDir + QStringLiteral("/qml"));
+    const QString pluginDir = appDir + QStringLiteral("/qml_plugins");
+    if (QFileInfo(pluginDir).isDir()) {
+        engine.addImportPath(pluginDir);
+        qputenv("QML2_IMPORT_PATH", pluginDir.toUtf8());
+    }
+
+    const bool embedVerbose = qEnvironmentVariableIsSet("VAREL_EMBED_VERBOSE");
+    QUrl mainUrl;
+    const QString localMain = appDir + QStringLiteral("/qml/main.qml");
+    if (QFileInfo::exists(localMain)) {
+        mainUrl = QUrl::fromLocalFile(localMain);
+        if (embedVerbose)
+            qInfo("[QmlEmbed] load mode=FILE (plain qml present)");
+    } else {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.addImportPath(QStringLiteral("qrc:/qml"));
+        mainUrl = QUrl(QStringLiteral("qrc:/qml/main.qml"));
+        if (embedVerbose)
+            qInfo("[QmlEmbed] load mode=QRC (compiled bytecode)");
+    }
+    engine.load(mainUrl);
+    if (engine.rootObjects().isEmpty()) {
+        qCritical("Failed to load QML, no root objects");
+        logging::close();
+        return -1;
+    }
+    for (QObject *root : engine.rootObjects())
+        ensureThickFrame(qobject_cast<QWindow *>(root));
+
+    backend::deviceManager()->scanNow();
+    qInfo().noquote() << appidentity::displayName() << "started OK, roots:" << engine.rootObjects().size()
+                      << "devices:" << backend::sharedModel()->rowCount();
+
+    bool autoMirror = true;
+    {
+        const auto settings = varelSettings();
+        settings->beginGroup(QStringLiteral("VarelConfig"));
+        autoMirror = settings->value(QStringLiteral("autoMirror"), true).toBool();
+        settings->endGroup();
+    }
+    qInfo() << "[startup] autoMirror config =" << autoMirror;
+    if (autoMirror) {
+        QObject::connect(backend::deviceManager(), &DeviceManager::scanFinished, &app, [] { autoStartMirrors(); });
+        auto *timer = new QTimer(&app);
+        timer->setInterval(kAutoMirrorIntervalMs);
+        QObject::connect(timer, &QTimer::timeout, &app, [] { autoStartMirrors(); });
+        timer->start();
+    }
+
+    const int code = app.exec();
+    qInfo("=== varel exit (code %d) ===", code);
+    logging::close();
+    return code;
+}

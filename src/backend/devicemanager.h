@@ -1,0 +1,67 @@
+// Learns which phones exist: runs `adb devices -l` every 1.5 s (never two at
+// once) and applies each listing to the shared device list. Also carries the
+// adb server commands of the "Adb" menu and the two console windows.
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+class DeviceListModel;
+
+class DeviceManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kScanIntervalMs = 1500;
+    static constexpr int kRescanAfterServerCommandMs = 800;
+
+    explicit DeviceManager(DeviceListModel *model, QObject *parent = nullptr);
+
+    // Runs one adb server command ("start", "kill"/"stop", "restart") detached,
+    // then rescans. Other words do nothing.
+    void execAdbCmd(const QString &cmd);
+    QString adbPath() const { return m_adbPath; }
+    // The USB serial paired with a network endpoint, or the endpoint paired
+    // with a USB serial; empty when unpaired.
+    QString pairedSerial(const QString &serial) const;
+
+    // Applies one listing. Public so the listing rules can be driven directly.
+    void parseDevicesOutput(const QString &output);
+
+signals:
+    void scanFinished(int count);
+    void adbError(const QString &msg);
+    void wifiAdbResult(bool success, const QString &serial, int number, const QString &msg);
+
+public slots:
+    void scanNow();
+    void openShell();
+    void startLanServer(quint16 port = 5555);
+
+private slots:
+    void onScanFinished(int exitCode, QProcess::ExitStatus status);
+    void onScanReady();
+    void onWifiStepFinished(int exitCode, QProcess::ExitStatus status);
+
+private:
+    void loadWifiIdentityPairs();
+
+    DeviceListModel *m_model;
+    const QString m_adbPath;
+    QProcess *m_scanProcess;
+    QTimer *m_scanTimer;
+    QString m_scanBuffer;
+    bool m_scanning = false;
+    QProcess *m_wifiProcess;
+    int m_wifiStep = 0;
+    QString m_wifiSerial;
+    int m_wifiNumber = 0;
+    int m_wifiRetryCount = 0;
+    QMap<QString, QString> m_wifiIdentityPairs;
+    QSet<QString> m_pendingIdentityInherit;
+};

@@ -1,0 +1,119 @@
+// One phone as the user interface and the rest of the backend see it: serial,
+// the operator's number and name, state, selection, group and capture settings.
+// The user-edited metadata persists per serial in the settings store.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QmlDevice : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString serial READ serial CONSTANT)
+    Q_PROPERTY(QString serialNo READ serial CONSTANT)
+    Q_PROPERTY(QString uuid READ serial CONSTANT)
+    Q_PROPERTY(int number READ number WRITE setNumber NOTIFY numberChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(int connectType READ connectType WRITE setConnectType NOTIFY connectTypeChanged)
+    Q_PROPERTY(int deviceState READ deviceState WRITE setDeviceState NOTIFY deviceStateChanged)
+    Q_PROPERTY(bool hostControl READ hostControl WRITE setHostControl NOTIFY hostControlChanged)
+    Q_PROPERTY(bool isRemote READ isRemote NOTIFY connectTypeChanged)
+    Q_PROPERTY(bool shared READ shared WRITE setShared NOTIFY sharedChanged)
+    Q_PROPERTY(bool singleWindow READ singleWindow WRITE setSingleWindow NOTIFY singleWindowChanged)
+    Q_PROPERTY(bool select READ select WRITE setSelect NOTIFY selectChanged)
+    Q_PROPERTY(int groupId READ groupId WRITE setGroupId NOTIFY groupIdChanged)
+    Q_PROPERTY(int captureOrientationLock READ captureOrientationLock WRITE setCaptureOrientationLock NOTIFY
+                   captureOrientationChanged)
+    Q_PROPERTY(int captureOrientation READ captureOrientation WRITE setCaptureOrientation NOTIFY
+                   captureOrientationChanged)
+    Q_PROPERTY(QString ipAddress READ ipAddress WRITE setIpAddress NOTIFY ipAddressChanged)
+    Q_PROPERTY(qreal widthHeightRatio READ widthHeightRatio CONSTANT)
+    Q_PROPERTY(QObject *deviceRendererViewModel READ deviceRendererViewModel CONSTANT)
+    Q_PROPERTY(QObject *singleWindowRendererViewModel READ singleWindowRendererViewModel CONSTANT)
+    Q_PROPERTY(QObject *deviceControllerViewModel READ deviceControllerViewModel CONSTANT)
+
+public:
+    enum DeviceState { Unknown = 0, Offline = 1, Connected = 2, Unauthorized = 3, Starting = 4, Mirroring = 5 };
+    Q_ENUM(DeviceState)
+    enum ConnectType { USB = 0, WiFi = 1, Remote = 2 };
+    Q_ENUM(ConnectType)
+
+    explicit QmlDevice(const QString &serial, QObject *parent = nullptr);
+
+    // "devices/<Base64 of the serial's UTF-8>/<field>": keeps ':' and '/' of
+    // network serials out of the key path.
+    static QString deviceMetaKey(const QString &serial, const QString &field);
+
+    QString serial() const { return m_serial; }
+    int number() const { return m_number; }
+    QString name() const { return m_name; }
+    bool hasCustomName() const { return m_customName; }
+    int connectType() const { return m_connectType; }
+    int deviceState() const { return m_deviceState; }
+    bool hostControl() const { return m_hostControl; }
+    bool isRemote() const { return m_connectType == WiFi || m_connectType == Remote; }
+    bool shared() const { return m_shared; }
+    bool singleWindow() const { return m_singleWindow; }
+    bool select() const { return m_select; }
+    int groupId() const { return m_groupId; }
+    int captureOrientationLock() const { return m_captureOrientationLock; }
+    int captureOrientation() const { return m_captureOrientation; }
+    QString ipAddress() const { return m_ipAddress; }
+    qreal widthHeightRatio() const { return 0.5625; }
+
+    // Renderers and the controller are attached by the parts that own them;
+    // until then they read as null.
+    QObject *deviceRendererViewModel() const { return m_deviceRenderer; }
+    QObject *singleWindowRendererViewModel() const { return m_singleWindowRenderer; }
+    QObject *deviceControllerViewModel() const { return m_controller; }
+
+    void setNumber(int number);
+    void setName(const QString &name);
+    // The phone's own name: shown unless the operator named the phone.
+    void setAutoName(const QString &name);
+    void setConnectType(int type);
+    void setDeviceState(int state);
+    void setHostControl(bool on);
+    void setShared(bool on);
+    void setSingleWindow(bool on);
+    void setSelect(bool on);
+    void setGroupId(int id);
+    void setCaptureOrientationLock(int lock);
+    void setCaptureOrientation(int orientation);
+    void setIpAddress(const QString &address);
+
+signals:
+    void numberChanged();
+    void nameChanged();
+    void connectTypeChanged();
+    void deviceStateChanged();
+    void hostControlChanged();
+    void sharedChanged();
+    void singleWindowChanged();
+    void selectChanged();
+    void groupIdChanged();
+    void captureOrientationChanged();
+    void ipAddressChanged();
+
+private:
+    void storeMeta(const QString &field, const QVariant &value) const;
+
+    const QString m_serial;
+    int m_number = 0;
+    QString m_name;
+    bool m_customName = false;
+    int m_connectType = USB;
+    int m_deviceState = Unknown;
+    bool m_hostControl = false;
+    bool m_shared = false;
+    bool m_singleWindow = false;
+    bool m_select = false;
+    int m_groupId = 0;
+    int m_captureOrientationLock = 0;
+    int m_captureOrientation = 0;
+    QString m_ipAddress;
+    QPointer<QObject> m_deviceRenderer;
+    QPointer<QObject> m_singleWindowRenderer;
+    QPointer<QObject> m_controller;
+};

@@ -1,0 +1,21 @@
+# varel_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCKS ...] [ENV ...])
+# A QtTest executable registered with ctest. Every test gets a private settings
+# folder so no test touches the user's settings or another test's.
+function(varel_add_qtest)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set(_cfg ${CMAKE_BINARY_DIR}/testhome/${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "XDG_CONFIG_HOME=${_cfg};QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    if(T_LABELS)
+        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    if(T_LOCKS)
+        set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+    endif()
+endfunction()
