@@ -5,6 +5,7 @@
 #include "devicemanager.h"
 #include "qmldevice.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QtTest>
 
@@ -79,6 +80,19 @@ private slots:
         QCOMPARE(describe(model), expected);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), expected.size());
+    }
+
+    // Captured from Debian's adb 1.0.41 with three simulated phones attached
+    // (adb turns the '-' of a model into '_').
+    void debianAdbListing()
+    {
+        QFile file(QStringLiteral(TEST_DATA_DIR "/adb-devices-l.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        DeviceListModel model;
+        DeviceManager manager(&model);
+        manager.parseDevicesOutput(QString::fromUtf8(file.readAll()));
+        QCOMPARE(describe(model), (QStringList{"127.0.0.1:36509|2|1|Pixel_7", "127.0.0.1:39925|2|1|SM_A515F",
+                                               "127.0.0.1:45597|3|1|127.0.0.1:45597"}));
     }
 };
 
