@@ -1,0 +1,170 @@
+#include "adbprocessimpl.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+namespace qsc {
+
+namespace {
+// Written on the thread that runs adb commands (the user-interface thread);
+// the mutex only keeps a test or a stray caller on another thread safe.
+QMutex s_pathMutex;
+QString s_adbPath;
+QString g_adbPath;
+} // namespace
+
+AdbProcessImpl::AdbProcessImpl(QObject *parent)
+    : QProcess(parent)
+{
+    connect(this, &QProcess::started, this, [this]() {
+        if (!m_silenced)
+            emit adbProcessImplResult(AdbProcess::RESULT_STARTED);
+    });
+    connect(this, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (m_silenced)
+            return;
+        if (error == QProcess::FailedToStart) {
+            emit adbProcessImplResult(AdbProcess::RESULT_START_FAILED);
+            return;
+        }
+        emit adbProcessImplResult(AdbProcess::RESULT_PROCESS_ERROR);
+        qCritical("qprocess start error:%s %s", qUtf8Printable(program()),
+                  qUtf8Printable(arguments().join(' ')));
+    });
+    connect(this, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int exitCode, QProcess::ExitStatus exitStatus) {
+                if (m_silenced)
+                    return;
+                emit adbProcessImplResult(exitCode == 0 && exitStatus == QProcess::NormalExit
+                                              ? AdbProcess::RESULT_EXEC_SUCCESS
+                                              : AdbProcess::RESULT_EXEC_ERROR);
+                qDebug() << "adb return" << exitCode << "exit status" << exitStatus;
+            });
+    connect(this, &QProcess::readyReadStandardOutput, this, &AdbProcessImpl::onReadyReadStandardOutput);
+    connect(this, &QProcess::readyReadStandardError, this, &AdbProcessImpl::onReadyReadStandardError);
+}
+
+AdbProcessImpl::~AdbProcessImpl()
+{
+    killSilently();
+}
+
+void AdbProcessImpl::execute(const QString &serial, const QStringList &args)
+{
+    m_standardOutput.clear();
+    m_errorOutput.clear();
+    m_silenced = false;
+
+    QStringList adbArgs;
+    if (!serial.isEmpty())
+        adbArgs << "-s" << serial;
+    adbArgs << args;
+
+    const QString adb = getAdbPath();
+    qDebug() << adb << adbArgs.join(' ');
+    start(adb, adbArgs, QIODevice::ReadWrite);
+}
+
+void AdbProcessImpl::killSilently()
+{
+    if (state() == QProcess::NotRunning)
+        return;
+    m_silenced = true;
+    QProcess::kill();
+    waitForFinished(3000);
+}
+
+void AdbProcessImpl::appendCapped(QString &capture, const QString &chunk)
+{
+    capture.append(chunk);
+    if (capture.size() > kMaxCapturedChars)
+        capture = capture.right(kMaxCapturedChars);
+}
+
+void AdbProcessImpl::onReadyReadStandardOutput()
+{
+    const QString chunk = QString::fromUtf8(readAllStandardOutput()).trimmed();
+    if (!chunk.isEmpty())
+        appendCapped(m_standardOutput, chunk);
+    qDebug() << QString("AdbProcessImpl::out:%1").arg(chunk);
+}
+
+void AdbProcessImpl::onReadyReadStandardError()
+{
+    const QString chunk = QString::fromUtf8(readAllStandardError()).trimmed();
+    if (!chunk.isEmpty())
+        appendCapped(m_errorOutput, chunk);
+    const QString line = QString("AdbProcessImpl::error:%1").arg(chunk);
+    if (looksLikeError(chunk))
+        qWarning().noquote() << line;
+    else
+        qDebug().noquote() << line;
+}
+
+bool AdbProcessImpl::looksLikeError(const QString &chunk)
+{
+    static const char *const kWords[] = {"error", "exception", "failed", "fatal"};
+    for (const char *word : kWords) {
+        if (chunk.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString AdbProcessImpl::adbExecutableName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("adb.exe");
+#else
+    return QStringLiteral("adb");
+#endif
+}
+
+void AdbProcessImpl::setAdbPathOverride(const QString &path)
+{
+    QMutexLocker locker(&s_pathMutex);
+    g_adbPath = path;
+}
+
+QString AdbProcessImpl::findAdbPath()
+{
+    QString overridePath;
+    {
+        QMutexLocker locker(&s_pathMutex);
+        overridePath = g_adbPath;
+    }
+    const QStringList candidates = {
+        QString::fromLocal8Bit(qgetenv("VRSCRCPY_ADB_PATH")),
+        overridePath,
+        QCoreApplication::applicationDirPath() + "/" + adbExecutableName(),
+    };
+    for (const QString &candidate : candidates) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).absoluteFilePath();
+    }
+    return QStandardPaths::findExecutable(adbExecutableName());
+}
+
+QString AdbProcessImpl::getAdbPath()
+{
+    {
+        QMutexLocker locker(&s_pathMutex);
+        if (!s_adbPath.isEmpty())
+            return s_adbPath;
+    }
+    const QString found = findAdbPath();
+    if (found.isEmpty()) {
+        qWarning("ADB路径未找到");
+        return QString();
+    }
+    qInfo("adb path: %s", qUtf8Printable(found));
+    QMutexLocker locker(&s_pathMutex);
+    s_adbPath = found;
+    return s_adbPath;
+}
+
+} // namespace qsc

@@ -1,0 +1,51 @@
+// AdbProcessImpl: the child process behind qsc::AdbProcess. It captures both
+// output streams (the last 65536 characters of each), resolves where adb lives
+// and turns the process's events into result codes.
+#pragma once
+
+#include "adbprocess.h"
+
+#include <QProcess>
+
+namespace qsc {
+
+class AdbProcessImpl : public QProcess
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxCapturedChars = 65536;
+
+    explicit AdbProcessImpl(QObject *parent = nullptr);
+    ~AdbProcessImpl() override;
+
+    void execute(const QString &serial, const QStringList &args);
+    // Kills a running command and waits for it; its end reports no result, so
+    // a runner reused right away never sees a stale result of the old command.
+    void killSilently();
+    QString getStdOut() const { return m_standardOutput; }
+    QString getErrorOut() const { return m_errorOutput; }
+
+    // Resolved once per process and cached; empty (and retried next time) when not found.
+    static QString getAdbPath();
+    // The same search without the cache: "VRSCRCPY_ADB_PATH", the override, the
+    // program folder, then PATH.
+    static QString findAdbPath();
+    static void setAdbPathOverride(const QString &path);
+    static QString adbExecutableName();
+    // True when an error-output chunk names a real problem (logged as a warning).
+    static bool looksLikeError(const QString &chunk);
+
+signals:
+    void adbProcessImplResult(qsc::AdbProcess::ADB_EXEC_RESULT processResult);
+
+private:
+    void onReadyReadStandardOutput();
+    void onReadyReadStandardError();
+    static void appendCapped(QString &capture, const QString &chunk);
+
+    QString m_standardOutput;
+    QString m_errorOutput;
+    bool m_silenced = false;
+};
+
+} // namespace qsc

@@ -1,0 +1,10 @@
+#include "audiosocket.h"
+
+namespace qsc {
+
+AudioSocket::AudioSocket(QObject *parent)
+    : QTcpSocket(parent)
+{
+}
+
+} // namespace qsc

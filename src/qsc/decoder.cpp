@@ -1,0 +1,146 @@
+#include "decoder.h"
+
+#include <QDebug>
+
+namespace qsc {
+
+Decoder::Decoder(FrameCallback onFrame, QObject *parent)
+    : IDecoder(parent)
+    , m_vb(new VideoBuffer())
+    , m_onFrame(std::move(onFrame))
+{
+    m_vb->init();
+    connect(this, &Decoder::newFrame, this, &Decoder::onNewFrame, Qt::QueuedConnection);
+    connect(m_vb.get(), &VideoBuffer::updateFPS, this, &IDecoder::updateFPS);
+}
+
+Decoder::~Decoder()
+{
+    close();
+    m_vb->deInit();
+}
+
+int Decoder::parseThreadCount(const QByteArray &text)
+{
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok, 10);
+    return ok && count >= 1 && count <= kMaxThreads ? count : kDefaultThreads;
+}
+
+int Decoder::decoderThreadCount()
+{
+    static const int count = parseThreadCount(qgetenv("VAREL_DECODER_THREADS"));
+    return count;
+}
+
+bool Decoder::open()
+{
+    std::lock_guard<std::mutex> locker(m_codecMutex);
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (!codec) {
+        qCritical("H.264 decoder not found");
+        return false;
+    }
+    m_codecCtx.reset(avcodec_alloc_context3(codec));
+    if (!m_codecCtx) {
+        qCritical("Could not allocate decoder context");
+        return false;
+    }
+    m_codecCtx->thread_count = decoderThreadCount();
+    m_codecCtx->thread_type = FF_THREAD_SLICE;
+    if (avcodec_open2(m_codecCtx.get(), codec, nullptr) >= 0) {
+        m_isCodecCtxOpen = true;
+        return true;
+    }
+
+    qWarning("H.264 decoder: threaded open failed, retry single-thread");
+    m_codecCtx.reset(avcodec_alloc_context3(codec));
+    if (!m_codecCtx) {
+        qCritical("Could not allocate decoder context (retry)");
+        return false;
+    }
+    if (avcodec_open2(m_codecCtx.get(), codec, nullptr) < 0) {
+        qCritical("Could not open H.264 codec");
+        m_codecCtx.reset();
+        return false;
+    }
+    m_isCodecCtxOpen = true;
+    return true;
+}
+
+void Decoder::close()
+{
+    if (m_vb)
+        m_vb->interrupt();
+    std::lock_guard<std::mutex> locker(m_codecMutex);
+    // Freeing the context also closes an opened codec.
+    m_codecCtx.reset();
+    m_isCodecCtxOpen = false;
+}
+
+bool Decoder::push(const AVPacket *packet)
+{
+    std::lock_guard<std::mutex> locker(m_codecMutex);
+    if (!m_codecCtx || !m_vb)
+        return false;
+    if (m_flushRequested.exchange(false))
+        avcodec_flush_buffers(m_codecCtx.get());
+
+    int ret = avcodec_send_packet(m_codecCtx.get(), packet);
+    if (ret < 0) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(ret, text, sizeof(text));
+        qCritical("Could not send video packet: %s", text);
+        return false;
+    }
+    // One packet may give more than one frame; take them all so none waits
+    // for the next packet.
+    for (;;) {
+        ret = avcodec_receive_frame(m_codecCtx.get(), m_vb->decodingFrame());
+        if (ret == 0) {
+            pushFrame();
+            continue;
+        }
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return true;
+        qCritical("Could not receive video frame: %d", ret);
+        return false;
+    }
+}
+
+void Decoder::pushFrame()
+{
+    bool previousFrameSkipped = false;
+    m_vb->offerDecodedFrame(previousFrameSkipped);
+    // A skipped frame still has its delivery queued; it will pick up this one.
+    if (!previousFrameSkipped)
+        emit newFrame();
+}
+
+void Decoder::onNewFrame()
+{
+    if (!m_onFrame)
+        return;
+    m_vb->lock();
+    AVFrame *frame = m_vb->consumeRenderedFrame();
+    m_onFrame(frame);
+    m_vb->unLock();
+}
+
+void Decoder::peekFrame(RgbCallback onFrame)
+{
+    m_vb->peekRenderedFrame(onFrame);
+}
+
+void Decoder::onVideoSessionChanged(const QSize &)
+{
+    if (m_codecCtx)
+        m_flushRequested = true;
+}
+
+void Decoder::setRenderExpiredFrames(bool renderExpiredFrames)
+{
+    m_vb->setRenderExpiredFrames(renderExpiredFrames);
+}
+
+} // namespace qsc

@@ -1,0 +1,64 @@
+// Decoder: turns a session's H.264 packets into YUV frames on the demuxer
+// thread and hands the newest one to the frame callback on its own thread,
+// through a two-frame VideoBuffer.
+#pragma once
+
+#include "ffmpegptr.h"
+#include "idecoder.h"
+#include "videobuffer.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace qsc {
+
+class Decoder : public IDecoder
+{
+    Q_OBJECT
+public:
+    // Runs on the decoder's thread with the buffer locked; the frame is valid
+    // only during the call.
+    using FrameCallback = std::function<void(AVFrame *frame)>;
+
+    static constexpr int kDefaultThreads = 2;
+    static constexpr int kMaxThreads = 8;
+
+    explicit Decoder(FrameCallback onFrame, QObject *parent = nullptr);
+    ~Decoder() override;
+
+    bool open() override;
+    void close() override;
+    bool push(const AVPacket *packet) override;
+    void peekFrame(RgbCallback onFrame) override;
+    void onVideoSessionChanged(const QSize &size) override;
+    void setRenderExpiredFrames(bool renderExpiredFrames) override;
+
+    bool isOpened() const { return m_isCodecCtxOpen; }
+    const VideoBuffer *videoBuffer() const { return m_vb.get(); }
+    // "VAREL_DECODER_THREADS" read once per process.
+    static int decoderThreadCount();
+    // A decimal count from 1 to 8, anything else gives the default of 2.
+    static int parseThreadCount(const QByteArray &text);
+
+signals:
+    void newFrame();
+
+private:
+    void pushFrame();
+    void onNewFrame();
+
+    std::unique_ptr<VideoBuffer> m_vb;
+    // Held by push for a whole packet, so close can free the context only once
+    // a push that it just released from waiting has left.
+    std::mutex m_codecMutex;
+    CodecContextPtr m_codecCtx;
+    bool m_isCodecCtxOpen = false;
+    // Set on the session thread, carried out by the demuxer thread before its
+    // next packet: the codec context is never used by two threads at once.
+    std::atomic<bool> m_flushRequested{false};
+    FrameCallback m_onFrame;
+};
+
+} // namespace qsc

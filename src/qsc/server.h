@@ -1,0 +1,145 @@
+// Server: brings one device from "visible to adb" to open video, audio and
+// control sockets and a completed handshake: push, chmod, tunnel (reverse,
+// forward as fallback), app_process, then accept or connect the sockets.
+#pragma once
+
+#include "adbprocess.h"
+#include "audiosocket.h"
+#include "tcpserver.h"
+#include "videosocket.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QTcpSocket;
+
+namespace qsc {
+
+class Server : public QObject
+{
+    Q_OBJECT
+public:
+    enum SERVER_START_STEP {
+        StepNone = 0,
+        StepPushServer,
+        StepChmodServer,
+        StepEnableTunnelReverse,
+        StepEnableTunnelForward,
+        StepExecuteServer,
+        StepRunning,
+    };
+    Q_ENUM(SERVER_START_STEP)
+
+    struct ServerParams {
+        QString serial;
+        QString serverLocalPath;
+        QString serverRemotePath = QStringLiteral("/data/local/tmp/scrcpy-server.jar");
+        quint16 localPort = 27183;
+        quint16 maxSize = 720;
+        quint32 bitRate = 8000000;
+        quint32 maxFps = 0;
+        qint32 videoSource = 0;   // 0 display, 1 camera
+        qint32 cameraFacing = 0;  // 1 front, other back
+        QString cameraId;
+        bool useReverse = true;
+        qint32 captureOrientationLock = 0;  // 0 free, 1 locked to captureOrientation, 2 initial
+        qint32 captureOrientation = 0;
+        bool stayAwake = false;
+        QString serverVersion = QStringLiteral("4.1");
+        QString logLevel = QStringLiteral("debug");
+        QString codecOptions;
+        QString codecName;
+        QString crop;
+        qint32 displayId = 0;
+        QString newDisplay;
+        bool flexDisplay = false;
+        bool vdDestroyContent = true;
+        bool vdSystemDecorations = true;
+        QString displayImePolicy;
+        bool keepActive = false;
+        bool control = true;
+        bool audio = false;
+        qint32 scid = -1;
+    };
+
+    static constexpr int kMaxConnectCount = 30;
+    static constexpr int kDeviceInfoSize = 80;
+    static constexpr int kDeviceNameFieldSize = 64;
+
+    explicit Server(QObject *parent = nullptr);
+    ~Server() override;
+
+    bool start(Server::ServerParams params);
+    void stop();
+    bool isReverse() const;
+    Server::ServerParams getParams() const;
+    SERVER_START_STEP step() const { return m_serverStartStep; }
+
+    // Give the socket away: the pointer is cleared and the caller owns it.
+    VideoSocket *removeVideoSocket();
+    AudioSocket *removeAudioSocket();
+    QTcpSocket *getControlSocket();
+
+    // Arguments after "-s serial" that start the phone's server.
+    static QStringList serverCommandLine(const ServerParams &params, bool tunnelForward);
+    // "scrcpy_" and the scid as eight lowercase hexadecimal digits.
+    static QString socketName(qint32 scid);
+    static QString scidText(qint32 scid);
+    // The phone's shell splits and interprets its command line, so a value with
+    // shell syntax in it would change what runs there. Returns the first such
+    // value, or an empty text when all are plain.
+    static QString unsafeShellValue(const ServerParams &params);
+    // Decodes the 80-byte device block: a NUL-terminated name (63 bytes at
+    // most), 8 unused bytes, then width and height big-endian.
+    static bool parseDeviceInfo(const QByteArray &block, QString &deviceName, QSize &size);
+    // Blocks until the device block arrived (3000 ms at most) and decodes it.
+    static bool readInfo(QTcpSocket *socket, QString &deviceName, QSize &size);
+
+signals:
+    void serverStarted(bool success, const QString &deviceName = QString(), const QSize &size = QSize());
+    void serverStoped();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void startSteps();
+    bool execute(SERVER_START_STEP step);
+    void onWorkProcessResult(AdbProcess::ADB_EXEC_RESULT result);
+    void onServerProcessResult(AdbProcess::ADB_EXEC_RESULT result);
+    void onNewConnection();
+    bool connectTo();
+    void tryConnectForward();
+    void onConnectSeriesExhausted();
+    void startServerProcess();
+    void disableTunnelReverse();
+    void disableTunnelForward();
+    void killAcceptTimer();
+    void killConnectTimer();
+    void failStart();
+    void finishStart(bool success, const QString &deviceName = QString(), const QSize &size = QSize(-1, -1));
+
+    AdbProcess m_workProcess;
+    AdbProcess m_serverProcess;
+    TcpServer m_serverSocket;
+    QPointer<VideoSocket> m_videoSocket;
+    QPointer<AudioSocket> m_audioSocket;
+    QPointer<QTcpSocket> m_controlSocket;
+    bool m_tunnelEnabled = false;
+    bool m_tunnelForward = false;
+    int m_acceptTimeoutTimer = 0;
+    int m_connectTimerId = 0;
+    int m_connectCount = 0;
+    int m_restartCount = 0;
+    bool m_startPending = false;  // a start is under way and has not reported yet
+    bool m_started = false;       // the last start succeeded and its server still runs
+    QString m_deviceName;
+    QSize m_deviceSize = QSize(-1, -1);
+    ServerParams m_params;
+    SERVER_START_STEP m_serverStartStep = StepNone;
+};
+
+} // namespace qsc
