@@ -1,0 +1,212 @@
+#include "controller.h"
+
+#include "controlmsg.h"
+#include "devicemsg.h"
+#include "inputconvertnormal.h"
+#include "receiver.h"
+
+#include <QAbstractSocket>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+
+namespace qsc {
+
+Controller::Controller(SendFunction send, const QString &gameScript, QObject *parent)
+    : QObject(parent)
+    , m_send(std::move(send))
+{
+    m_receiver = new Receiver(this);
+    connect(m_receiver, &Receiver::appListItem, this, &Controller::appListItem);
+    connect(m_receiver, &Receiver::appListFinished, this, &Controller::appListFinished);
+    connect(m_receiver, &Receiver::appIcon, this, &Controller::appIcon);
+    updateScript(gameScript);
+}
+
+void Controller::updateScript(const QString &gameScript)
+{
+    // No key-map converter exists; every script gets the normal one.
+    Q_UNUSED(gameScript);
+    if (m_inputConvert)
+        delete m_inputConvert;
+    auto *convert = new InputConvertNormal(this);
+    connect(convert, &InputConvertBase::grabCursor, this, &Controller::grabCursor);
+    m_inputConvert = convert;
+}
+
+bool Controller::isCurrentCustomKeymap()
+{
+    return m_inputConvert ? m_inputConvert->isCurrentCustomKeymap() : false;
+}
+
+void Controller::postControlMsg(ControlMsg *msg)
+{
+    if (msg)
+        QCoreApplication::postEvent(this, msg);
+}
+
+void Controller::postControlMsgNow(ControlMsg *msg)
+{
+    if (!msg)
+        return;
+    QCoreApplication::postEvent(this, msg);
+    // Delivery may cause further input; a nested flush would reorder nothing
+    // but recurse, so only the outermost call delivers.
+    if (m_flushing)
+        return;
+    m_flushing = true;
+    QCoreApplication::sendPostedEvents(this, QScrcpyEvent::kControlType);
+    m_flushing = false;
+}
+
+bool Controller::event(QEvent *event)
+{
+    if (event && event->type() == QScrcpyEvent::kControlType) {
+        if (auto *msg = dynamic_cast<ControlMsg *>(event)) {
+            sendControl(msg->serializeData());
+            return true;
+        }
+    }
+    return QObject::event(event);
+}
+
+bool Controller::sendControl(const QByteArray &buffer)
+{
+    if (buffer.isEmpty())
+        return false;
+    const qint64 sent = m_send ? m_send(buffer) : 0;
+    if (sent == buffer.size())
+        return true;
+    qWarning() << "[AppProto] send control failed: sent" << sent << "expected" << buffer.size();
+    return false;
+}
+
+void Controller::postKeyCodeClick(quint32 keycode)
+{
+    for (AndroidKeyeventAction action : {AKEY_EVENT_ACTION_DOWN, AKEY_EVENT_ACTION_UP}) {
+        auto *msg = new ControlMsg(ControlMsg::CMT_INJECT_KEYCODE);
+        msg->setInjectKeycodeMsgData(action, AndroidKeycode(keycode), 0, AMETA_NONE);
+        postControlMsg(msg);
+    }
+}
+
+void Controller::postGoHome() { postKeyCodeClick(AKEYCODE_HOME); }
+void Controller::postGoBack() { postKeyCodeClick(AKEYCODE_BACK); }
+void Controller::postGoMenu() { postKeyCodeClick(AKEYCODE_MENU); }
+void Controller::postAppSwitch() { postKeyCodeClick(AKEYCODE_APP_SWITCH); }
+void Controller::postPower() { postKeyCodeClick(AKEYCODE_POWER); }
+void Controller::postVolumeUp() { postKeyCodeClick(AKEYCODE_VOLUME_UP); }
+void Controller::postVolumeDown() { postKeyCodeClick(AKEYCODE_VOLUME_DOWN); }
+void Controller::copy() { postKeyCodeClick(AKEYCODE_COPY); }
+void Controller::cut() { postKeyCodeClick(AKEYCODE_CUT); }
+
+void Controller::expandNotificationPanel()
+{
+    postControlMsg(new ControlMsg(ControlMsg::CMT_EXPAND_NOTIFICATION_PANEL));
+}
+
+void Controller::setDisplayPower(bool on)
+{
+    auto *msg = new ControlMsg(ControlMsg::CMT_SET_DISPLAY_POWER);
+    msg->setDisplayPowerData(on);
+    postControlMsg(msg);
+}
+
+void Controller::startApp(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    auto *msg = new ControlMsg(ControlMsg::CMT_START_APP);
+    msg->setStartAppData(name);
+    postControlMsg(msg);
+}
+
+void Controller::scanFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    auto *msg = new ControlMsg(ControlMsg::CMT_SCAN_FILE);
+    msg->setScanFileData(path);
+    postControlMsg(msg);
+}
+
+void Controller::postTextInput(const QString &text)
+{
+    auto *msg = new ControlMsg(ControlMsg::CMT_INJECT_TEXT);
+    msg->setInjectTextMsgData(text);
+    postControlMsg(msg);
+}
+
+void Controller::setDeviceClipboard(bool paste)
+{
+    QClipboard *board = QGuiApplication::clipboard();
+    auto *msg = new ControlMsg(ControlMsg::CMT_SET_CLIPBOARD);
+    msg->setSetClipboardMsgData(board ? board->text() : QString(), paste);
+    postControlMsg(msg);
+}
+
+void Controller::requestAppList(quint32 requestId)
+{
+    qInfo("[AppProto] request app list");
+    auto *msg = new ControlMsg(ControlMsg::CMT_REQUEST_APP_LIST);
+    msg->setRequestAppData(requestId);
+    postControlMsg(msg);
+}
+
+void Controller::requestAppIcon(quint32 requestId, const QString &packageName)
+{
+    if (packageName.isEmpty())
+        return;
+    auto *msg = new ControlMsg(ControlMsg::CMT_REQUEST_APP_ICON);
+    msg->setRequestAppIconData(requestId, packageName);
+    postControlMsg(msg);
+}
+
+void Controller::mouseEvent(const QMouseEvent *from, const QSize &frameSize, const QSize &showSize)
+{
+    if (m_inputConvert)
+        m_inputConvert->mouseEvent(from, frameSize, showSize);
+}
+
+void Controller::wheelEvent(const QWheelEvent *from, const QSize &frameSize, const QSize &showSize)
+{
+    if (m_inputConvert)
+        m_inputConvert->wheelEvent(from, frameSize, showSize);
+}
+
+void Controller::keyEvent(const QKeyEvent *from, const QSize &frameSize, const QSize &showSize)
+{
+    if (m_inputConvert)
+        m_inputConvert->keyEvent(from, frameSize, showSize);
+}
+
+void Controller::recvDeviceMsg(DeviceMsg *msg)
+{
+    if (m_receiver)
+        m_receiver->recvDeviceMsg(msg);
+}
+
+} // namespace qsc
+
+namespace qsc {
+
+bool Controller::readDeviceMessages(QAbstractSocket *socket)
+{
+    while (socket && socket->bytesAvailable() > 0) {
+        DeviceMsg msg;
+        const qint32 used = msg.deserialize(socket->peek(socket->bytesAvailable()));
+        if (used == 0)
+            return true; // incomplete: wait for more bytes, consume nothing
+        if (used < 0) {
+            qCritical("Unsupported device message; closing control socket");
+            socket->disconnectFromHost();
+            return false;
+        }
+        socket->skip(used);
+        recvDeviceMsg(&msg);
+    }
+    return true;
+}
+
+} // namespace qsc

@@ -1,0 +1,174 @@
+// The controller's queue and convenience operations on the wire, and device
+// messages read from a real socket: partial messages, clipboard, app answers,
+// and an unsupported message closing the connection.
+#include "controller.h"
+#include "controlmsg.h"
+#include "devicemsg.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace qsc;
+
+Q_DECLARE_METATYPE(std::function<void(Controller *)>)
+
+class TestController : public QObject
+{
+    Q_OBJECT
+
+    QList<QByteArray> m_sent;
+    qint64 m_shortBy = 0;
+    Controller *makeController()
+    {
+        m_sent.clear();
+        m_shortBy = 0;
+        return new Controller(
+            [this](const QByteArray &b) {
+                m_sent << b;
+                return qint64(b.size()) - m_shortBy;
+            },
+            QString(), this);
+    }
+
+private slots:
+    void postedMessagesWaitForTheEventLoop()
+    {
+        QScopedPointer<Controller> c(makeController());
+        c->postGoBack();
+        QCOMPARE(m_sent.size(), 0);
+        QCoreApplication::sendPostedEvents(c.data());
+        QCOMPARE(m_sent, (QList<QByteArray>{QByteArray::fromHex("0000000000040000000000000000"),
+                                            QByteArray::fromHex("0001000000040000000000000000")}));
+    }
+
+    void convenienceOperations_data()
+    {
+        QTest::addColumn<std::function<void(Controller *)>>("op");
+        QTest::addColumn<QStringList>("hex");
+        using Op = std::function<void(Controller *)>;
+        auto click = [](int code) {
+            const QString k = QStringLiteral("%1").arg(code, 8, 16, QLatin1Char('0'));
+            return QStringList{QStringLiteral("0000") + k + QStringLiteral("0000000000000000"),
+                               QStringLiteral("0001") + k + QStringLiteral("0000000000000000")};
+        };
+        QTest::newRow("home") << Op([](Controller *c) { c->postGoHome(); }) << click(3);
+        QTest::newRow("menu") << Op([](Controller *c) { c->postGoMenu(); }) << click(82);
+        QTest::newRow("app switch") << Op([](Controller *c) { c->postAppSwitch(); }) << click(187);
+        QTest::newRow("power") << Op([](Controller *c) { c->postPower(); }) << click(26);
+        QTest::newRow("volume up") << Op([](Controller *c) { c->postVolumeUp(); }) << click(24);
+        QTest::newRow("volume down") << Op([](Controller *c) { c->postVolumeDown(); }) << click(25);
+        QTest::newRow("copy") << Op([](Controller *c) { c->copy(); }) << click(278);
+        QTest::newRow("cut") << Op([](Controller *c) { c->cut(); }) << click(277);
+        QTest::newRow("panel") << Op([](Controller *c) { c->expandNotificationPanel(); }) << QStringList{"05"};
+        QTest::newRow("display on") << Op([](Controller *c) { c->setDisplayPower(true); }) << QStringList{"0a01"};
+        QTest::newRow("start app") << Op([](Controller *c) { c->startApp(QStringLiteral("ab")); }) << QStringList{"10026162"};
+        QTest::newRow("start app, empty name") << Op([](Controller *c) { c->startApp(QString()); }) << QStringList();
+        QTest::newRow("scan, empty path") << Op([](Controller *c) { c->scanFile(QString()); }) << QStringList();
+        QTest::newRow("icon, empty package") << Op([](Controller *c) { c->requestAppIcon(1, QString()); }) << QStringList();
+        QTest::newRow("text") << Op([](Controller *c) { c->postTextInput(QStringLiteral("hi")); }) << QStringList{"01000000026869"};
+        QTest::newRow("app list") << Op([](Controller *c) { c->requestAppList(2); }) << QStringList{"1700000002"};
+    }
+    void convenienceOperations()
+    {
+        QFETCH(std::function<void(Controller *)>, op);
+        QFETCH(QStringList, hex);
+        QScopedPointer<Controller> c(makeController());
+        op(c.data());
+        QCoreApplication::sendPostedEvents(c.data());
+        QStringList got;
+        for (const QByteArray &b : m_sent)
+            got << QString::fromLatin1(b.toHex());
+        QCOMPARE(got, hex);
+    }
+
+    void immediatePathKeepsOrder()
+    {
+        QScopedPointer<Controller> c(makeController());
+        c->postGoHome(); // queued, not yet written
+        auto *touch = new ControlMsg(ControlMsg::CMT_SET_DISPLAY_POWER);
+        touch->setDisplayPowerData(false);
+        c->postControlMsgNow(touch);
+        // The immediate flush writes everything already posted, in order.
+        QCOMPARE(m_sent.size(), 3);
+        QCOMPARE(m_sent.at(2).toHex(), QByteArray("0a00"));
+    }
+
+    void shortWriteIsReportedAndDropped()
+    {
+        QScopedPointer<Controller> c(makeController());
+        m_shortBy = 1;
+        QTest::ignoreMessage(QtWarningMsg, "[AppProto] send control failed: sent 1 expected 2");
+        c->setDisplayPower(true);
+        QCoreApplication::sendPostedEvents(c.data());
+        QCOMPARE(m_sent.size(), 1);
+        m_shortBy = 0;
+        c->setDisplayPower(false); // later messages are still attempted
+        QCoreApplication::sendPostedEvents(c.data());
+        QCOMPARE(m_sent.size(), 2);
+        QVERIFY(!c->sendControl(QByteArray()));
+    }
+
+    void deviceMessagesFromSocket()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTcpSocket phoneSide;
+        phoneSide.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(server.waitForNewConnection(5000));
+        QTcpSocket *consoleSide = server.nextPendingConnection();
+
+        QScopedPointer<Controller> c(makeController());
+        QSignalSpy items(c.data(), &Controller::appListItem);
+        QSignalSpy finished(c.data(), &Controller::appListFinished);
+        QSignalSpy icons(c.data(), &Controller::appIcon);
+        connect(consoleSide, &QTcpSocket::readyRead, c.data(), [&] { c->readDeviceMessages(consoleSide); });
+
+        const QByteArray item = QByteArray::fromHex("03" "00000007" "00000003") + "a|b";
+        const QByteArray done = QByteArray::fromHex("04" "00000007" "00000001" "00000000");
+        // One and a half messages: the first is delivered, the rest waits.
+        phoneSide.write(item + done.left(6));
+        QVERIFY(items.wait(5000));
+        QCOMPARE(items.first().at(0).toUInt(), 7u);
+        QCOMPARE(items.first().at(1).toByteArray(), QByteArray("a|b"));
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(consoleSide->bytesAvailable(), 6);
+        phoneSide.write(done.mid(6) + QByteArray::fromHex("05" "00000008" "00000001") + "p" + QByteArray::fromHex("00000001") + "I");
+        QVERIFY(icons.wait(5000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toInt(), 1);
+        QCOMPARE(icons.first().at(1).toString(), QStringLiteral("p"));
+
+        // An unsupported message closes the control connection.
+        QSignalSpy closed(consoleSide, &QTcpSocket::disconnected);
+        QTest::ignoreMessage(QtWarningMsg, "Unsupported device msg type: 6");
+        QTest::ignoreMessage(QtCriticalMsg, "Unsupported device message; closing control socket");
+        phoneSide.write(QByteArray::fromHex("06") + item);
+        QVERIFY(closed.wait(5000));
+        QCOMPARE(items.size(), 1);
+    }
+
+    void clipboardFromPhone()
+    {
+        QClipboard *board = QGuiApplication::clipboard();
+        board->setText(QStringLiteral("same"));
+        QScopedPointer<Controller> c(makeController());
+        QSignalSpy changed(board, &QClipboard::dataChanged);
+        DeviceMsg msg;
+        QCOMPARE(msg.deserialize(QByteArray::fromHex("0000000004") + "same"), 9);
+        c->recvDeviceMsg(&msg);
+        QCOMPARE(changed.size(), 0); // equal text leaves the desktop clipboard alone
+        QCOMPARE(msg.deserialize(QByteArray::fromHex("0000000006") + "新的"), 11);
+        c->recvDeviceMsg(&msg);
+        QCOMPARE(board->text(), QStringLiteral("新的"));
+
+        c->setDeviceClipboard(true);
+        QCoreApplication::sendPostedEvents(c.data());
+        QCOMPARE(m_sent.last().toHex(), (QByteArray::fromHex("09" "0000000000000000" "01" "00000006") + "新的").toHex());
+    }
+};
+
+QTEST_MAIN(TestController)
+#include "tst_controller.moc"
