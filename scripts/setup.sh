@@ -13,6 +13,7 @@ PACKAGES=(
   qml-module-qttest libqt5multimedia5-plugins
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   adb
+  clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri fonts-noto-cjk imagemagick
 )
 

@@ -14,4 +14,8 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   sleep 1
 fi
+# The threaded core under ThreadSanitizer first, in its own build folder.
+if [ "${VAREL_SKIP_TSAN:-0}" != "1" ]; then
+  "$root/scripts/tsan.sh"
+fi
 ctest --output-on-failure --parallel "${VAREL_TEST_JOBS:-3}" "$@"

@@ -7,6 +7,7 @@
 #include "devicemanager.h"
 #include "framelessfilter.h"
 #include "logging.h"
+#include "mirrormanager.h"
 #include "qmldevice.h"
 #include "startupargs.h"
 #include "termination.h"
@@ -35,7 +36,7 @@ void autoStartMirrors()
     for (QmlDevice *device : backend::sharedModel()->devices()) {
         const int state = device->deviceState();
         if (state == QmlDevice::Connected || state == QmlDevice::Starting)
-            backend::startMirror(device->serial(), false);
+            backend::mirrorManager()->startMirror(device->serial(), false);
     }
 }
 

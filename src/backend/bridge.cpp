@@ -3,6 +3,7 @@
 #include "adbbridge.h"
 #include "devicelistmodel.h"
 #include "devicemanager.h"
+#include "mirrormanager.h"
 #include "qmldevice.h"
 
 #include <QQmlEngine>
@@ -30,16 +31,15 @@ DeviceManager *deviceManager()
     return manager;
 }
 
-QObject *mirrorManager()
+MirrorManager *mirrorManager()
 {
-    sharedModel();
-    return nullptr;
-}
-
-void startMirror(const QString &serial, bool userRequested)
-{
-    Q_UNUSED(serial);
-    Q_UNUSED(userRequested);
+    static MirrorManager *manager = nullptr;
+    if (!manager) {
+        DeviceListModel *model = sharedModel();
+        manager = new MirrorManager(model);
+        manager->setObjectName(QStringLiteral("MirrorManager"));
+    }
+    return manager;
 }
 
 QObject *createAdbBridge(QQmlEngine *, QJSEngine *)

@@ -9,16 +9,14 @@ class QObject;
 class QQmlEngine;
 class DeviceListModel;
 class DeviceManager;
+class MirrorManager;
 
 namespace backend {
 
 DeviceListModel *sharedModel();
 DeviceManager *deviceManager();
-// Creates the shared model and, once it exists, the mirror manager.
-QObject *mirrorManager();
-// Asks the mirror manager to start a phone's grid session; inert until the
-// mirror manager exists.
-void startMirror(const QString &serial, bool userRequested);
+// Creates the shared model first, then the mirror manager (and with it the session manager).
+MirrorManager *mirrorManager();
 
 QObject *createAdbBridge(QQmlEngine *, QJSEngine *);
 

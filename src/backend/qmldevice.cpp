@@ -1,6 +1,8 @@
 #include "qmldevice.h"
 
 #include "appidentity.h"
+#include "mirrormanager.h"
+#include "qmlvideorenderer.h"
 
 #include <QSettings>
 
@@ -17,6 +19,8 @@ QmlDevice::QmlDevice(const QString &serial, QObject *parent)
     m_groupId = settings->value(deviceMetaKey(serial, QStringLiteral("groupId")), 0).toInt();
     m_captureOrientationLock = settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientationLock")), 0).toInt();
     m_captureOrientation = settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientation")), 0).toInt();
+    m_deviceRenderer = new QmlVideoRenderer(this);
+    m_singleWindowRenderer = new QmlVideoRenderer(this);
 }
 
 QString QmlDevice::deviceMetaKey(const QString &serial, const QString &field)
@@ -79,6 +83,12 @@ void QmlDevice::setHostControl(bool on)
         return;
     m_hostControl = on;
     emit hostControlChanged();
+    if (MirrorManager *mirror = MirrorManager::instance()) {
+        if (on)
+            mirror->setHost(m_serial);
+        else if (mirror->isHost(m_serial))
+            mirror->setHost(QString());
+    }
 }
 
 void QmlDevice::setShared(bool on)
@@ -95,6 +105,12 @@ void QmlDevice::setSingleWindow(bool on)
         return;
     m_singleWindow = on;
     emit singleWindowChanged();
+    if (MirrorManager *mirror = MirrorManager::instance()) {
+        if (on)
+            mirror->startSingleStream(m_serial);
+        else
+            mirror->stopSingleStream(m_serial);
+    }
 }
 
 void QmlDevice::setSelect(bool on)

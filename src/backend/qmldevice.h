@@ -62,8 +62,7 @@ public:
     QString ipAddress() const { return m_ipAddress; }
     qreal widthHeightRatio() const { return 0.5625; }
 
-    // Renderers and the controller are attached by the parts that own them;
-    // until then they read as null.
+    // The grid and stand-alone renderers; the controller reads as null until it exists.
     QObject *deviceRendererViewModel() const { return m_deviceRenderer; }
     QObject *singleWindowRendererViewModel() const { return m_singleWindowRenderer; }
     QObject *deviceControllerViewModel() const { return m_controller; }

@@ -31,8 +31,11 @@ private slots:
         QVERIFY(!model.data(idx, 270).isValid());
         QVERIFY(!model.data(model.index(5), 258).isValid());
         QCOMPARE(model.rowCount(idx), 0);
-        QVERIFY(d->deviceRendererViewModel() == nullptr);
-        QVERIFY(d->deviceControllerViewModel() == nullptr);
+        // Two renderers of its own: one for the grid tile, one for the stand-alone window.
+        QVERIFY(d->deviceRendererViewModel());
+        QVERIFY(d->singleWindowRendererViewModel());
+        QVERIFY(d->deviceRendererViewModel() != d->singleWindowRendererViewModel());
+        QCOMPARE(d->deviceRendererViewModel()->parent(), d);
     }
 
     void metadataKeys()

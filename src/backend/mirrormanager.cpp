@@ -1,0 +1,557 @@
+#include "mirrormanager.h"
+
+#include "appidentity.h"
+#include "devicelistmodel.h"
+#include "idevice.h"
+#include "idevicemanage.h"
+#include "qmldevice.h"
+#include "qmlvideorenderer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+MirrorManager *g_instance = nullptr;
+quint16 s_port = MirrorManager::kFirstGridPort;
+quint16 s_singlePort = MirrorManager::kFirstSinglePort;
+const QSize kDefaultFrameSize(720, 1280);
+
+QVariant config(const char *key, const QVariant &fallback)
+{
+    return varelSettings()->value(QStringLiteral("VarelConfig/") + QLatin1String(key), fallback);
+}
+
+quint16 takePort(quint16 &counter, quint16 first)
+{
+    const quint16 port = counter++;
+    if (counter > MirrorManager::kLastPort)
+        counter = first;
+    return port;
+}
+
+qsc::IDeviceManage &sessions()
+{
+    return qsc::IDeviceManage::getInstance();
+}
+
+QEvent *copyEvent(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto *e = static_cast<const QMouseEvent *>(event);
+        return new QMouseEvent(e->type(), e->localPos(), e->windowPos(), e->screenPos(), e->button(), e->buttons(),
+                               e->modifiers());
+    }
+    case QEvent::Wheel: {
+        const auto *e = static_cast<const QWheelEvent *>(event);
+        return new QWheelEvent(e->position(), e->globalPosition(), e->pixelDelta(), e->angleDelta(), e->buttons(),
+                               e->modifiers(), e->phase(), e->inverted());
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto *e = static_cast<const QKeyEvent *>(event);
+        return new QKeyEvent(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
+    }
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+MirrorManager::MirrorManager(DeviceListModel *deviceList, QObject *parent)
+    : QObject(parent)
+    , m_deviceList(deviceList)
+{
+    m_clock.start();
+    g_instance = this;
+    connect(&sessions(), &qsc::IDeviceManage::deviceConnected, this, &MirrorManager::onDeviceConnected);
+    connect(&sessions(), &qsc::IDeviceManage::deviceDisconnected, this, &MirrorManager::onDeviceDisconnected);
+}
+
+MirrorManager::~MirrorManager()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+MirrorManager *MirrorManager::instance()
+{
+    return g_instance;
+}
+
+quint16 MirrorManager::nextGridPort()
+{
+    return s_port;
+}
+
+quint16 MirrorManager::nextSinglePort()
+{
+    return s_singlePort;
+}
+
+void MirrorManager::fillCommonParams(qsc::DeviceParams &params, const QString &serial) const
+{
+    params.serial = serial;
+    params.serverLocalPath = QCoreApplication::applicationDirPath() + QStringLiteral("/scrcpy-server");
+    params.useReverse = !config("closeReverse", false).toBool();
+    if (QmlDevice *device = m_deviceList->getBySerial(serial)) {
+        params.captureOrientationLock = device->captureOrientationLock();
+        params.captureOrientation = device->captureOrientation();
+    }
+    params.pushFilePath = config("pushFilePath", QStringLiteral("/sdcard/Download/")).toString();
+    params.logLevel = QStringLiteral("warn");
+    params.scid = qint32(QRandomGenerator::global()->generate() & 0x7FFFFFFFu);
+}
+
+qsc::DeviceParams MirrorManager::gridParams(const QString &serial) const
+{
+    qsc::DeviceParams params;
+    fillCommonParams(params, serial);
+    params.maxSize = resolutionToMaxSize(config("groupWindowResolutionRatio", 720).toInt());
+    params.bitRate = quint32(config("groupWindowBitRate", 2000000).toInt());
+    params.maxFps = quint32(config("groupWindowFps", 15).toInt());
+    params.closeScreen = config("autoScreenOff", false).toBool();
+    return params;
+}
+
+qsc::DeviceParams MirrorManager::singleParams(const QString &serial) const
+{
+    qsc::DeviceParams params;
+    fillCommonParams(params, serial);
+    params.sessionKey = singleKey(serial);
+    params.maxSize = resolutionToMaxSize(config("singleWindowResolutionRatio", 0).toInt());
+    int bitRate = config("singleWindowBitRate", 4000000).toInt();
+    // The old grid default stored here means "never chosen": windows get the better quality.
+    if (bitRate == 2000000)
+        bitRate = 4000000;
+    params.bitRate = quint32(bitRate);
+    params.maxFps = quint32(config("singleWindowFps", 60).toInt());
+    params.audio = config("singleWindowPlayAudio", true).toBool();
+    params.closeScreen = false;
+    return params;
+}
+
+void MirrorManager::startMirror(const QString &serial, bool userRequested)
+{
+    QmlDevice *device = m_deviceList->getBySerial(serial);
+    if (!device) {
+        qWarning().noquote() << "[mirror] device not found:" << serial;
+        return;
+    }
+    if (m_stoppedByUser.contains(serial)) {
+        if (!userRequested)
+            return;
+        m_stoppedByUser.remove(serial);
+    }
+    if (isMirroring(serial) || device->deviceState() == QmlDevice::Mirroring
+        || device->deviceState() == QmlDevice::Starting) {
+        qInfo().noquote() << "[mirror] already mirroring/starting:" << serial;
+        return;
+    }
+    const qint64 now = m_clock.elapsed();
+    if (m_startAttemptTimes.contains(serial) && now - m_startAttemptTimes.value(serial) < kStartDebounceMs)
+        return;
+    m_startAttemptTimes.insert(serial, now);
+
+    qsc::DeviceParams params = gridParams(serial);
+    qInfo().noquote() << "[mirror] params" << serial << "maxSize=" << params.maxSize << "bitRate=" << params.bitRate
+                      << "maxFps=" << params.maxFps << "useReverse=" << params.useReverse
+                      << "closeScreen=" << params.closeScreen;
+    auto *renderer = qobject_cast<QmlVideoRenderer *>(device->deviceRendererViewModel());
+    if (!renderer) {
+        qWarning().noquote() << "[mirror] renderer not ready for:" << serial;
+        return;
+    }
+    renderer->setSerial(serial);
+    m_renderers.insert(serial, renderer);
+    device->setDeviceState(QmlDevice::Starting);
+    params.localPort = takePort(s_port, kFirstGridPort);
+    const bool ok = sessions().connectDevice(params);
+    qInfo().noquote() << "[mirror] connectDevice" << serial << "ok=" << ok;
+    if (!ok) {
+        device->setDeviceState(QmlDevice::Connected);
+        qWarning().noquote() << "[mirror] connect failed:" << serial;
+    }
+}
+
+void MirrorManager::stopMirror(const QString &serial)
+{
+    QmlDevice *device = m_deviceList->getBySerial(serial);
+    if (!isMirroring(serial) && !(device && device->deviceState() == QmlDevice::Starting))
+        return;
+    m_stoppedByUser.insert(serial);
+    stopSingleStream(serial);
+    sessions().disconnectDevice(serial);
+    m_mirroring.insert(serial, false);
+    m_connectedTimes.remove(serial);
+    if (device)
+        device->setDeviceState(QmlDevice::Connected);
+    qInfo().noquote() << "[mirror] stopped" << serial;
+}
+
+void MirrorManager::stopAll()
+{
+    for (const QString &serial : m_mirroring.keys())
+        stopMirror(serial);
+}
+
+void MirrorManager::startSingleStream(const QString &serial)
+{
+    if (serial.isEmpty() || !isMirroring(serial) || isSingleStreaming(serial))
+        return;
+    static QElapsedTimer singleClock;
+    if (!singleClock.isValid())
+        singleClock.start();
+    const qint64 now = singleClock.elapsed();
+    if (m_singleStartTimes.contains(serial) && now - m_singleStartTimes.value(serial) < kStartDebounceMs)
+        return;
+    m_singleStartTimes.insert(serial, now);
+
+    QmlDevice *device = m_deviceList->getBySerial(serial);
+    if (!device)
+        return;
+    auto *renderer = qobject_cast<QmlVideoRenderer *>(device->singleWindowRendererViewModel());
+    if (!renderer) {
+        qWarning().noquote() << "[mirror] single renderer not ready for:" << serial;
+        return;
+    }
+    renderer->setSerial(serial);
+    renderer->setControlKey(singleKey(serial));
+    m_singleRenderers.insert(serial, renderer);
+
+    qsc::DeviceParams params = singleParams(serial);
+    renderer->setAudioEnabled(params.audio);
+    if (QmlVideoRenderer *grid = m_renderers.value(serial))
+        renderer->primeFrom(grid);
+    params.localPort = takePort(s_singlePort, kFirstSinglePort);
+    qInfo().noquote() << "[mirror] single start" << serial << "maxSize=" << params.maxSize << "maxFps=" << params.maxFps
+                      << "audio=" << params.audio << "key=" << params.sessionKey;
+    if (!sessions().connectDevice(params))
+        qWarning().noquote() << "[mirror] single connect failed:" << serial;
+}
+
+void MirrorManager::stopSingleStream(const QString &serial)
+{
+    if (serial.isEmpty())
+        return;
+    const QString key = singleKey(serial);
+    if (isHost(serial)) {
+        if (QPointer<qsc::IDevice> single = sessions().getDevice(key))
+            single->deRegisterDeviceObserver(this);
+    }
+    if (isSingleStreaming(serial) || m_singleStartTimes.contains(serial)) {
+        sessions().disconnectDevice(key);
+        qInfo().noquote() << "[mirror] single stopped" << serial;
+    }
+    if (QmlVideoRenderer *renderer = m_singleRenderers.value(serial))
+        renderer->setAudioEnabled(false);
+    m_singleStreaming.insert(serial, false);
+    m_singleStartTimes.remove(serial);
+    m_singleRenderers.remove(serial);
+}
+
+void MirrorManager::onDeviceConnected(bool success, const QString &key, const QString &deviceName, const QSize &size)
+{
+    if (key.endsWith(QLatin1String("|single"))) {
+        const QString base = key.left(key.size() - int(qstrlen("|single")));
+        if (!success) {
+            m_singleStreaming.insert(base, false);
+            qWarning().noquote() << "[mirror] single connect failed (callback):" << base;
+            return;
+        }
+        m_singleStreaming.insert(base, true);
+        QPointer<qsc::IDevice> session = sessions().getDevice(key);
+        QmlVideoRenderer *renderer = m_singleRenderers.value(base);
+        if (renderer && session) {
+            session->registerDeviceObserver(renderer);
+            qInfo().noquote() << "[mirror] single observer registered" << base << "frame=" << size;
+        }
+        if (isHost(base) && session) {
+            session->registerDeviceObserver(this);
+            qInfo().noquote() << "[group] host observer registered on single stream (late)" << base;
+        }
+        return;
+    }
+
+    QmlDevice *device = m_deviceList->getBySerial(key);
+    if (!device)
+        return;
+    if (!success) {
+        device->setDeviceState(QmlDevice::Connected);
+        qWarning().noquote() << "[mirror] connect failed (callback):" << key;
+        return;
+    }
+    m_mirroring.insert(key, true);
+    m_connectedTimes.insert(key, m_clock.elapsed());
+    device->setDeviceState(QmlDevice::Mirroring);
+    if (!deviceName.isEmpty() && deviceName != key)
+        device->setAutoName(deviceName);
+    QPointer<qsc::IDevice> session = sessions().getDevice(key);
+    if (QmlVideoRenderer *renderer = m_renderers.value(key); renderer && session) {
+        session->registerDeviceObserver(renderer);
+        qInfo().noquote() << "[mirror] observer registered for" << key << "frame=" << size;
+    }
+    if (device->hostControl())
+        setHost(key);
+}
+
+void MirrorManager::onDeviceDisconnected(const QString &key)
+{
+    if (key.endsWith(QLatin1String("|single"))) {
+        const QString base = key.left(key.size() - int(qstrlen("|single")));
+        m_singleStreaming.insert(base, false);
+        m_singleStartTimes.remove(base);
+        if (m_singleRenderers.contains(base) && !m_singleRenderers.value(base))
+            m_singleRenderers.remove(base);
+        qInfo().noquote() << "[mirror] single device disconnected" << base;
+        return;
+    }
+    m_mirroring.insert(key, false);
+    m_connectedTimes.remove(key);
+    QmlDevice *device = m_deviceList->getBySerial(key);
+    if (isHost(key)) {
+        if (device)
+            device->setHostControl(false);
+        setHost(QString());
+    }
+    if (device)
+        device->setDeviceState(QmlDevice::Connected);
+    if (m_renderers.contains(key) && !m_renderers.value(key))
+        m_renderers.remove(key);
+    m_startAttemptTimes.remove(key);
+    qInfo().noquote() << "[mirror] device disconnected" << key;
+}
+
+void MirrorManager::restartMirrorsWithNewConfig()
+{
+    const qint64 now = m_clock.elapsed();
+    QStringList stable;
+    for (auto it = m_mirroring.cbegin(); it != m_mirroring.cend(); ++it) {
+        if (!it.value())
+            continue;
+        if (!m_connectedTimes.contains(it.key()) || now - m_connectedTimes.value(it.key()) >= kJustConnectedMs) {
+            stable << it.key();
+        } else {
+            qInfo().noquote() << "[mirror] config changed, skip just-connected" << it.key()
+                              << "age=" << now - m_connectedTimes.value(it.key()) << "ms (already using latest config)";
+        }
+    }
+    if (stable.isEmpty()) {
+        qInfo("[mirror] config changed, no stable mirror to restart");
+        return;
+    }
+    qInfo().noquote() << "[mirror] config changed, restarting" << stable.size() << "mirrors";
+    restartSerials(stable);
+}
+
+void MirrorManager::restartMirrorsForDevices(const QStringList &serials)
+{
+    QStringList mirrored;
+    for (const QString &serial : serials) {
+        if (isMirroring(serial))
+            mirrored << serial;
+    }
+    if (mirrored.isEmpty())
+        return;
+    qInfo().noquote() << "[mirror] orientation changed, restarting" << mirrored.size() << "mirrors";
+    restartSerials(mirrored);
+}
+
+void MirrorManager::restartSerials(const QStringList &serials)
+{
+    for (const QString &serial : serials) {
+        stopSingleStream(serial);
+        sessions().disconnectDevice(serial);
+        m_mirroring.insert(serial, false);
+        m_connectedTimes.remove(serial);
+        m_startAttemptTimes.remove(serial);
+        if (QmlDevice *device = m_deviceList->getBySerial(serial))
+            device->setDeviceState(QmlDevice::Connected);
+    }
+    QTimer::singleShot(kRestartDelayMs, this, [this, serials] {
+        for (const QString &serial : serials) {
+            m_startAttemptTimes.remove(serial);
+            startMirror(serial, false);
+            QmlDevice *device = m_deviceList->getBySerial(serial);
+            if (device && device->singleWindow())
+                QTimer::singleShot(kSingleRestartDelayMs, this, [this, serial] { startSingleStream(serial); });
+        }
+    });
+}
+
+QImage MirrorManager::currentFrame(const QString &serial) const
+{
+    QmlVideoRenderer *renderer = m_renderers.value(serial);
+    return renderer ? renderer->currentImage() : QImage();
+}
+
+void MirrorManager::setHost(const QString &serial)
+{
+    const QString newHost = isMirroring(serial) ? serial : QString();
+    if (newHost == m_hostSerial)
+        return;
+    if (!m_hostSerial.isEmpty())
+        setHostObserverOn(m_hostSerial, false);
+    m_hostSerial = newHost;
+    if (!newHost.isEmpty()) {
+        setHostObserverOn(newHost, true);
+        qInfo().noquote() << "[group] host observer registered on" << newHost;
+    }
+    qInfo().noquote() << "[group] host set to" << newHost;
+}
+
+void MirrorManager::setHostObserverOn(const QString &serial, bool on)
+{
+    if (serial.isEmpty())
+        return;
+    if (QPointer<qsc::IDevice> session = sessions().getDevice(serial)) {
+        if (on)
+            session->registerDeviceObserver(this);
+        else
+            session->deRegisterDeviceObserver(this);
+    }
+    if (isSingleStreaming(serial)) {
+        if (QPointer<qsc::IDevice> single = sessions().getDevice(singleKey(serial))) {
+            if (on)
+                single->registerDeviceObserver(this);
+            else
+                single->deRegisterDeviceObserver(this);
+            qInfo().noquote() << "[group] host observer on single stream" << (on ? "registered" : "removed") << serial;
+        }
+    }
+}
+
+QStringList MirrorManager::broadcastTargets() const
+{
+    QStringList targets;
+    if (m_hostSerial.isEmpty())
+        return targets;
+    for (auto it = m_mirroring.cbegin(); it != m_mirroring.cend(); ++it) {
+        if (!it.value() || it.key() == m_hostSerial)
+            continue;
+        QmlDevice *device = m_deviceList->getBySerial(it.key());
+        if (device && device->select())
+            targets << it.key();
+    }
+    return targets;
+}
+
+QSize MirrorManager::frameSizeOf(const QString &serial) const
+{
+    QmlVideoRenderer *renderer = m_renderers.value(serial);
+    if (renderer && renderer->frameSize().isValid() && !renderer->frameSize().isEmpty())
+        return renderer->frameSize();
+    return kDefaultFrameSize;
+}
+
+int broadcastDelayMs()
+{
+    static bool cachedEnabled = false;
+    static int cachedBegin = 0;
+    static int cachedEnd = 300;
+    static QElapsedTimer cacheClock;
+    if (!cacheClock.isValid() || cacheClock.elapsed() > 2000) {
+        cachedEnabled = config("delayControl", false).toBool();
+        cachedBegin = config("delayControlRangeBegin", 0).toInt();
+        cachedEnd = config("delayControlRangeEnd", 300).toInt();
+        cacheClock.start();
+    }
+    if (!cachedEnabled || cachedEnd < 1)
+        return 0;
+    if (cachedBegin < 0)
+        cachedBegin = 0;
+    if (cachedEnd < cachedBegin)
+        cachedEnd = cachedBegin;
+    return cachedBegin + int(QRandomGenerator::global()->bounded(quint32(cachedEnd - cachedBegin) + 1u));
+}
+
+void MirrorManager::dispatchBroadcastEvent(int delay, const QEvent *event, std::function<void(QEvent *)> action)
+{
+    if (!event)
+        return;
+    QEvent *copy = copyEvent(event);
+    if (!copy)
+        return;
+    // Each host event draws its own delay; a later event must still not reach
+    // the targets before an earlier one (a release before its press would
+    // leave a finger down on every target).
+    const qint64 now = m_clock.elapsed();
+    const qint64 deliverAt = qMax(now + qMax(delay, 0), m_lastDeliveryAt);
+    if (deliverAt <= now) {
+        action(copy);
+        delete copy;
+        return;
+    }
+    m_lastDeliveryAt = deliverAt;
+    QTimer::singleShot(int(deliverAt - now), Qt::PreciseTimer, this, [copy, action = std::move(action)] {
+        action(copy);
+        delete copy;
+    });
+}
+
+template <typename F> void MirrorManager::forEachTarget(F &&f)
+{
+    for (const QString &target : broadcastTargets()) {
+        if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
+            f(session.data());
+    }
+}
+
+void MirrorManager::mouseEvent(const QMouseEvent *from, const QSize &, const QSize &showSize)
+{
+    const QStringList targets = broadcastTargets();
+    if (targets.isEmpty())
+        return;
+    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize](QEvent *copy) {
+        for (const QString &target : targets) {
+            if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
+                session->mouseEvent(static_cast<QMouseEvent *>(copy), frameSizeOf(target), showSize);
+        }
+    });
+}
+
+void MirrorManager::wheelEvent(const QWheelEvent *from, const QSize &, const QSize &showSize)
+{
+    const QStringList targets = broadcastTargets();
+    if (targets.isEmpty())
+        return;
+    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize](QEvent *copy) {
+        for (const QString &target : targets) {
+            if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
+                session->wheelEvent(static_cast<QWheelEvent *>(copy), frameSizeOf(target), showSize);
+        }
+    });
+}
+
+void MirrorManager::keyEvent(const QKeyEvent *from, const QSize &, const QSize &showSize)
+{
+    const QStringList targets = broadcastTargets();
+    if (targets.isEmpty())
+        return;
+    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize](QEvent *copy) {
+        for (const QString &target : targets) {
+            if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
+                session->keyEvent(static_cast<QKeyEvent *>(copy), frameSizeOf(target), showSize);
+        }
+    });
+}
+
+void MirrorManager::postGoBack() { forEachTarget([](qsc::IDevice *d) { d->postGoBack(); }); }
+void MirrorManager::postGoHome() { forEachTarget([](qsc::IDevice *d) { d->postGoHome(); }); }
+void MirrorManager::postGoMenu() { forEachTarget([](qsc::IDevice *d) { d->postGoMenu(); }); }
+void MirrorManager::postAppSwitch() { forEachTarget([](qsc::IDevice *d) { d->postAppSwitch(); }); }
+void MirrorManager::postPower() { forEachTarget([](qsc::IDevice *d) { d->postPower(); }); }
+void MirrorManager::postVolumeUp() { forEachTarget([](qsc::IDevice *d) { d->postVolumeUp(); }); }
+void MirrorManager::postVolumeDown() { forEachTarget([](qsc::IDevice *d) { d->postVolumeDown(); }); }
+void MirrorManager::postTextInput(const QString &text)
+{
+    forEachTarget([&text](qsc::IDevice *d) { d->postTextInput(text); });
+}

@@ -1,0 +1,113 @@
+// Starts, stops and restarts the mirroring sessions of many phones: a grid
+// session per phone (keyed by serial) and an optional stand-alone session
+// (serial + "|single"), each tied to the phone's renderers. It also observes
+// the host phone's sessions and repeats its input on the selected phones.
+// User-interface thread.
+#pragma once
+
+#include "deviceobserver.h"
+#include "deviceparams.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <functional>
+
+class DeviceListModel;
+class QEvent;
+class QmlVideoRenderer;
+
+class MirrorManager : public QObject, public qsc::DeviceObserver
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 kFirstGridPort = 27183;
+    static constexpr quint16 kFirstSinglePort = 29083;
+    static constexpr quint16 kLastPort = 40000;
+    static constexpr qint64 kStartDebounceMs = 2500;
+    static constexpr qint64 kJustConnectedMs = 5000;
+    static constexpr int kRestartDelayMs = 1200;
+    static constexpr int kSingleRestartDelayMs = 300;
+
+    explicit MirrorManager(DeviceListModel *deviceList, QObject *parent = nullptr);
+    ~MirrorManager() override;
+
+    static MirrorManager *instance();
+    static QString singleKey(const QString &serial) { return serial + QStringLiteral("|single"); }
+    // Values at or below 0 mean no limit.
+    static quint16 resolutionToMaxSize(int ratio) { return ratio <= 0 ? 0 : quint16(ratio); }
+
+    void startMirror(const QString &serial, bool userRequested);
+    void stopMirror(const QString &serial);
+    void stopAll();
+    void startSingleStream(const QString &serial);
+    void stopSingleStream(const QString &serial);
+    void restartMirrorsWithNewConfig();
+    void restartMirrorsForDevices(const QStringList &serials);
+    bool isMirroring(const QString &serial) const { return m_mirroring.value(serial, false); }
+    bool isSingleStreaming(const QString &serial) const { return m_singleStreaming.value(serial, false); }
+    QImage currentFrame(const QString &serial) const;
+
+    // Parameter records as startMirror and startSingleStream build them
+    // (without taking a port).
+    qsc::DeviceParams gridParams(const QString &serial) const;
+    qsc::DeviceParams singleParams(const QString &serial) const;
+
+    // Group control.
+    void setHost(const QString &serial);
+    QString hostSerial() const { return m_hostSerial; }
+    bool isHost(const QString &serial) const { return !serial.isEmpty() && serial == m_hostSerial; }
+    void setHostObserverOn(const QString &serial, bool on);
+    QStringList broadcastTargets() const;
+    QSize frameSizeOf(const QString &serial) const;
+
+    // Observer of the host's sessions: what the host did is repeated on the targets.
+    void mouseEvent(const QMouseEvent *from, const QSize &frameSize, const QSize &showSize) override;
+    void wheelEvent(const QWheelEvent *from, const QSize &frameSize, const QSize &showSize) override;
+    void keyEvent(const QKeyEvent *from, const QSize &frameSize, const QSize &showSize) override;
+    void postGoBack() override;
+    void postGoHome() override;
+    void postGoMenu() override;
+    void postAppSwitch() override;
+    void postPower() override;
+    void postVolumeUp() override;
+    void postVolumeDown() override;
+    void postTextInput(const QString &text) override;
+
+    // Ports handed out next, for tests and diagnostics.
+    static quint16 nextGridPort();
+    static quint16 nextSinglePort();
+
+public slots:
+    void onDeviceConnected(bool success, const QString &key, const QString &deviceName, const QSize &size);
+    void onDeviceDisconnected(const QString &key);
+
+private:
+    void restartSerials(const QStringList &serials);
+    void fillCommonParams(qsc::DeviceParams &params, const QString &serial) const;
+    template <typename F> void forEachTarget(F &&f);
+    // Runs `action` on a copy of `event`, now or after `delay` ms, never
+    // before an earlier host event's delivery.
+    void dispatchBroadcastEvent(int delay, const QEvent *event, std::function<void(QEvent *)> action);
+
+    DeviceListModel *m_deviceList;
+    QMap<QString, QPointer<QmlVideoRenderer>> m_renderers;
+    QMap<QString, QPointer<QmlVideoRenderer>> m_singleRenderers;
+    QMap<QString, bool> m_mirroring;
+    QMap<QString, bool> m_singleStreaming;
+    QMap<QString, qint64> m_singleStartTimes;
+    QMap<QString, qint64> m_startAttemptTimes;
+    QMap<QString, qint64> m_connectedTimes;
+    QElapsedTimer m_clock;
+    QSet<QString> m_stoppedByUser;
+    QString m_hostSerial;
+    // Manager-clock time at which the last delayed host event is delivered.
+    qint64 m_lastDeliveryAt = 0;
+};
+
+// The delay for one host event in ms, from the "delayControl" settings (cached for 2 s).
+int broadcastDelayMs();
