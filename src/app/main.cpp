@@ -6,6 +6,7 @@
 #include "devicelistmodel.h"
 #include "devicemanager.h"
 #include "framelessfilter.h"
+#include "languagemanagebridge.h"
 #include "logging.h"
 #include "mirrormanager.h"
 #include "qmldevice.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     if (logging::open(appDir + QStringLiteral("/varel_debug.log")))
         qInfo("=== varel launch begin ===");
 
+    backend::languageManage()->applyInitialLanguage();
+
     const QIcon icon(QStringLiteral(":/image/tray/logo.png"));
     if (!icon.isNull())
         app.setWindowIcon(icon);
@@ -77,6 +80,7 @@ int main(int argc, char *argv[])
     backend::mirrorManager();
 
     QQmlApplicationEngine engine;
+    backend::languageManage()->setQmlEngine(&engine);
     engine.addImportPath(appDir);
     engine.addImportPath(appDir + QStringLiteral("/qml"));
     const QString pluginDir = appDir + QStringLiteral("/qml_plugins");

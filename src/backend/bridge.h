@@ -1,5 +1,6 @@
 // The process-wide backend objects, created on first use, and their
 // registration with the Qt Quick engine as module "VarelGroupControl" 1.0.
+// User-interface thread only.
 #pragma once
 
 #include <QString>
@@ -7,8 +8,10 @@
 class QJSEngine;
 class QObject;
 class QQmlEngine;
+class AdbCommandBridge;
 class DeviceListModel;
 class DeviceManager;
+class LanguageManageBridge;
 class MirrorManager;
 
 namespace backend {
@@ -17,9 +20,17 @@ DeviceListModel *sharedModel();
 DeviceManager *deviceManager();
 // Creates the shared model first, then the mirror manager (and with it the session manager).
 MirrorManager *mirrorManager();
+// The command service of backend callers; QML documents get a separate instance.
+AdbCommandBridge *adbCommandBridge();
+LanguageManageBridge *languageManage();
 
 QObject *createAdbBridge(QQmlEngine *, QJSEngine *);
+QObject *createAdbCommandBridge(QQmlEngine *, QJSEngine *);
+QObject *createNativeDialog(QQmlEngine *, QJSEngine *);
 
 void registerTypes();
+QObject *sharedWithEngine(QObject *object);
 
 } // namespace backend
+
+QObject *createLanguageManage(QQmlEngine *, QJSEngine *);

@@ -2,6 +2,7 @@
 
 #include "appidentity.h"
 #include "mirrormanager.h"
+#include "qmldevicecontroller.h"
 #include "qmlvideorenderer.h"
 
 #include <QSettings>
@@ -19,6 +20,7 @@ QmlDevice::QmlDevice(const QString &serial, QObject *parent)
     m_groupId = settings->value(deviceMetaKey(serial, QStringLiteral("groupId")), 0).toInt();
     m_captureOrientationLock = settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientationLock")), 0).toInt();
     m_captureOrientation = settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientation")), 0).toInt();
+    m_controller = new QmlDeviceController(serial, this);
     m_deviceRenderer = new QmlVideoRenderer(this);
     m_singleWindowRenderer = new QmlVideoRenderer(this);
 }

@@ -1,0 +1,416 @@
+#include "adbcommandbridge.h"
+
+#include "appidentity.h"
+#include "devicemanager.h"
+#include "platform.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+const QString kPushFileTag = QStringLiteral("push-file");
+const QString kDefaultRemoteDir = QStringLiteral("/sdcard/Download/");
+
+QString joined(const QStringList &args)
+{
+    return args.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+AdbCommandBridge::AdbCommandBridge(DeviceManager *manager, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_process(new QProcess(this))
+{
+    connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &AdbCommandBridge::onSerialFinished);
+    connect(m_process, &QProcess::errorOccurred, this, &AdbCommandBridge::onSerialError);
+}
+
+AdbCommandBridge::~AdbCommandBridge()
+{
+    // Child processes would otherwise be killed by their own destructors and
+    // report into this half-destroyed object.
+    QList<QProcess *> processes = m_running.keys();
+    processes << m_process;
+    m_running.clear();
+    for (QProcess *p : processes) {
+        disconnect(p, nullptr, this, nullptr);
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(kKillWaitMs);
+        }
+    }
+}
+
+QString AdbCommandBridge::adbPath() const
+{
+    return m_manager ? m_manager->adbPath() : platform::adbProgramBesideApp();
+}
+
+QStringList AdbCommandBridge::withSerial(const QString &serial, const QStringList &args)
+{
+    QStringList all;
+    if (!serial.isEmpty())
+        all << QStringLiteral("-s") << serial;
+    all << args;
+    return all;
+}
+
+QString AdbCommandBridge::runSync(const QString &serial, const QStringList &args, int timeoutMs)
+{
+    const QStringList all = withSerial(serial, args);
+    QProcess process;
+    process.start(adbPath(), all);
+    if (!process.waitForStarted(kStartTimeoutMs)) {
+        qWarning().noquote() << "[adbcmd] sync start failed:" << joined(all);
+        return QString();
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(kKillWaitMs);
+    }
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    if (!err.isEmpty())
+        text += err;
+    return text.trimmed();
+}
+
+QByteArray AdbCommandBridge::runSyncBytes(const QString &serial, const QStringList &args, int timeoutMs)
+{
+    const QStringList all = withSerial(serial, args);
+    QProcess process;
+    process.start(adbPath(), all);
+    if (!process.waitForStarted(kStartTimeoutMs)) {
+        qWarning().noquote() << "[adbcmd] sync bytes start failed:" << joined(all);
+        return QByteArray();
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(kKillWaitMs);
+    }
+    return process.readAllStandardOutput();
+}
+
+void AdbCommandBridge::runAsync(const QString &tag, const QStringList &serials, const QStringList &args)
+{
+    if (args.isEmpty()) {
+        emit commandBatchFinished(tag);
+        return;
+    }
+    // No serial: a command that names its own endpoint, such as "connect".
+    const QStringList targets = serials.isEmpty() ? QStringList{QString()} : serials;
+    for (int i = 0; i < targets.size(); ++i) {
+        Task task;
+        task.tag = tag;
+        task.serial = targets.at(i);
+        task.args = args;
+        task.index = i + 1;
+        task.total = targets.size();
+        m_queue.enqueue(task);
+        ++m_pending[tag];
+    }
+    pump();
+}
+
+QStringList AdbCommandBridge::taskArguments(const Task &task)
+{
+    if (!task.isPush)
+        return withSerial(task.serial, task.args);
+    const QString name = task.remoteName.isEmpty() ? QFileInfo(task.localPath).fileName() : task.remoteName;
+    return withSerial(task.serial, {QStringLiteral("push"), task.localPath, task.remoteDir + name});
+}
+
+void AdbCommandBridge::schedulePump()
+{
+    // Not from inside the process's own end notices: the process is started
+    // again once they have all been delivered.
+    if (m_pumpScheduled)
+        return;
+    m_pumpScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_pumpScheduled = false;
+            pump();
+        },
+        Qt::QueuedConnection);
+}
+
+void AdbCommandBridge::pump()
+{
+    if (m_busy || m_queue.isEmpty())
+        return;
+    // A crashed or killed process reports its error while it still counts as
+    // running; its finish notice follows and pumps again.
+    if (m_process->state() != QProcess::NotRunning)
+        return;
+    m_current = m_queue.dequeue();
+    m_output.clear();
+    const QStringList args = taskArguments(m_current);
+    qInfo().noquote() << "[adbcmd]" << joined(args);
+    m_busy = true;
+    m_process->start(adbPath(), args);
+}
+
+void AdbCommandBridge::onSerialFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (m_busy) {
+        m_output += QString::fromUtf8(m_process->readAllStandardOutput());
+        m_output += QString::fromUtf8(m_process->readAllStandardError());
+        finishCurrent(status == QProcess::NormalExit && exitCode == 0);
+    }
+    // Also after an ignored second notice: only now may the next one start.
+    schedulePump();
+}
+
+void AdbCommandBridge::onSerialError(QProcess::ProcessError error)
+{
+    // Time-outs of the kill wait and pipe errors do not end the process.
+    if (error != QProcess::FailedToStart && error != QProcess::Crashed)
+        return;
+    if (!m_busy)
+        return;
+    // What a crashed command printed before it died is still its output.
+    m_output += QString::fromUtf8(m_process->readAllStandardOutput());
+    m_output += QString::fromUtf8(m_process->readAllStandardError());
+    finishCurrent(false);
+}
+
+void AdbCommandBridge::finishCurrent(bool success)
+{
+    if (!m_busy)
+        return;
+    m_busy = false;
+    const Task task = m_current;
+    m_current = Task();
+    const QString text = m_output.trimmed();
+    m_output.clear();
+    if (task.isPush)
+        emit pushProgress(task.tag, task.serial, task.index, task.total);
+    else
+        emit commandResult(task.tag, task.serial, text, success);
+    auto it = m_pending.find(task.tag);
+    if (it != m_pending.end() && --it.value() <= 0) {
+        m_pending.erase(it);
+        if (task.isPush)
+            emit pushFinished(task.tag);
+        else
+            emit commandBatchFinished(task.tag);
+    }
+    schedulePump();
+}
+
+void AdbCommandBridge::runAsyncParallel(const QString &tag, const QStringList &serials, const QStringList &args)
+{
+    if (args.isEmpty()) {
+        emit commandBatchFinished(tag);
+        return;
+    }
+    const QStringList targets = serials.isEmpty() ? QStringList{QString()} : serials;
+    m_parallelPending[tag] += targets.size();
+    for (int i = 0; i < targets.size(); ++i)
+        enqueueParallel(tag, targets.at(i), args, i + 1, targets.size());
+}
+
+void AdbCommandBridge::enqueueParallel(const QString &tag, const QString &serial, const QStringList &args, int index,
+                                       int total)
+{
+    auto *process = new QProcess(this);
+    m_running.insert(process, ParallelTask{tag, serial, args, index, total});
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this, process](int exitCode, QProcess::ExitStatus status) {
+                finishParallel(process, status == QProcess::NormalExit && exitCode == 0);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart || error == QProcess::Crashed)
+            finishParallel(process, false);
+    });
+    const QStringList all = withSerial(serial, args);
+    qInfo().noquote() << "[adbcmd parallel]" << joined(all);
+    process->start(adbPath(), all);
+}
+
+void AdbCommandBridge::finishParallel(QProcess *process, bool success)
+{
+    auto it = m_running.find(process);
+    if (it == m_running.end())
+        return;
+    const ParallelTask task = it.value();
+    m_running.erase(it);
+    QByteArray bytes = process->readAllStandardOutput();
+    bytes += process->readAllStandardError();
+    emit commandResult(task.tag, task.serial, QString::fromUtf8(bytes).trimmed(), success);
+    auto pending = m_parallelPending.find(task.tag);
+    if (pending != m_parallelPending.end() && --pending.value() <= 0) {
+        m_parallelPending.erase(pending);
+        emit commandBatchFinished(task.tag);
+    }
+    process->deleteLater();
+}
+
+QString AdbCommandBridge::resolveLaunchComponent(const QString &serial, const QString &package)
+{
+    const QString out = runSync(serial,
+                                {QStringLiteral("shell"), QStringLiteral("cmd"), QStringLiteral("package"),
+                                 QStringLiteral("resolve-activity"), QStringLiteral("--brief"), package},
+                                kResolveTimeoutMs);
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString prefix = package + QLatin1Char('/');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (line.startsWith(prefix) && !line.contains(QLatin1Char(' ')))
+            return line;
+    }
+    return QString();
+}
+
+void AdbCommandBridge::launchAppsParallel(const QString &tag, const QStringList &serials, const QStringList &packages)
+{
+    if (serials.isEmpty() || packages.isEmpty()) {
+        emit commandBatchFinished(tag);
+        return;
+    }
+    const int total = serials.size() * packages.size();
+    m_parallelPending[tag] += total;
+    int index = 0;
+    for (const QString &serial : serials) {
+        for (const QString &package : packages) {
+            const QString component = resolveLaunchComponent(serial, package);
+            const QStringList args =
+                component.isEmpty()
+                    ? QStringList{QStringLiteral("shell"), QStringLiteral("monkey"),
+                                  QStringLiteral("-p"),    package,
+                                  QStringLiteral("-c"),    QStringLiteral("android.intent.category.LAUNCHER"),
+                                  QStringLiteral("1")}
+                    : QStringList{QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("start"),
+                                  QStringLiteral("-n"), component};
+            enqueueParallel(tag, serial, args, ++index, total);
+        }
+    }
+}
+
+bool AdbCommandBridge::isMediaFileName(const QString &fileName)
+{
+    static const QSet<QString> kMediaSuffixes = {
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("gif"),
+        QStringLiteral("bmp"),  QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("mp4"),
+        QStringLiteral("mkv"),  QStringLiteral("avi"),  QStringLiteral("mov"),  QStringLiteral("wmv"),
+        QStringLiteral("flv"),  QStringLiteral("3gp"),  QStringLiteral("m4v"),  QStringLiteral("mp3"),
+        QStringLiteral("wav"),  QStringLiteral("m4a"),  QStringLiteral("aac"),  QStringLiteral("ogg"),
+        QStringLiteral("flac"),
+    };
+    const QString name = QFileInfo(fileName).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && kMediaSuffixes.contains(name.mid(dot + 1).toLower());
+}
+
+void AdbCommandBridge::pushFiles(const QString &tag, const QStringList &serials, const QStringList &fileUrls,
+                                 const QString &remoteDir, bool randomName)
+{
+    if (tag == kPushFileTag)
+        randomName = varelSettings()->value(QStringLiteral("VarelConfig/pushRandomMediaFileName"), true).toBool();
+    QString dir = remoteDir.isEmpty() ? kDefaultRemoteDir : remoteDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+
+    const int total = serials.size() * fileUrls.size();
+    if (total == 0) {
+        emit pushFinished(tag);
+        return;
+    }
+    m_pending[tag] += total;
+    for (const QString &serial : serials) {
+        for (int i = 0; i < fileUrls.size(); ++i) {
+            const QString &text = fileUrls.at(i);
+            const QUrl url(text);
+            Task task;
+            task.tag = tag;
+            task.serial = serial;
+            task.isPush = true;
+            task.localPath = url.isLocalFile() ? url.toLocalFile() : text;
+            task.remoteDir = dir;
+            task.index = i + 1;
+            task.total = fileUrls.size();
+            if (randomName && isMediaFileName(task.localPath)) {
+                const QString suffix = QFileInfo(task.localPath).suffix();
+                task.remoteName = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                if (!suffix.isEmpty())
+                    task.remoteName += QLatin1Char('.') + suffix;
+                qInfo().noquote() << "[adbcmd] Rename download file name:" << task.localPath << "->" << task.remoteName;
+            }
+            m_queue.enqueue(task);
+        }
+    }
+    pump();
+}
+
+void AdbCommandBridge::cancel(const QString &tag)
+{
+    if (m_pending.value(tag) <= 0 && m_parallelPending.value(tag) <= 0)
+        return;
+    const bool hadSerial = m_pending.contains(tag);
+
+    int removed = 0;
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (it->tag == tag) {
+            it = m_queue.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    if (removed > 0)
+        m_pending[tag] -= removed;
+
+    QList<QProcess *> killed;
+    for (auto it = m_running.begin(); it != m_running.end();) {
+        if (it.value().tag == tag) {
+            killed << it.key();
+            it = m_running.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (QProcess *process : killed) {
+        // Already out of m_running, so its end notices are ignored.
+        process->kill();
+        process->waitForFinished(kKillWaitMs);
+        process->deleteLater();
+    }
+    if (!killed.isEmpty()) {
+        auto it = m_parallelPending.find(tag);
+        if (it != m_parallelPending.end() && (it.value() -= killed.size()) <= 0) {
+            m_parallelPending.erase(it);
+            emit commandBatchFinished(tag);
+        }
+    }
+
+    // Only a tag that had serial commands has a serial batch to end; a
+    // parallel-only tag has already reported its end above.
+    if (hadSerial && m_pending.value(tag) <= 0) {
+        m_pending.remove(tag);
+        emit commandBatchFinished(tag);
+        emit pushFinished(tag);
+    }
+}
+
+void AdbCommandBridge::cancelAll(const QString &tag)
+{
+    cancel(tag);
+    if (m_busy && m_current.tag == tag) {
+        qInfo().noquote() << "[adbcmd] cancelAll kill running tag=" << tag
+                          << "args=" << joined(taskArguments(m_current));
+        // Its end notice reports it as a failed command (or a push's progress).
+        m_process->kill();
+        m_process->waitForFinished(kKillWaitMs);
+    }
+}

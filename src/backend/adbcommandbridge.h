@@ -1,0 +1,108 @@
+// Runs adb commands on many phones and reports back per phone under a caller's
+// tag: a serial queue (one adb process at a time, FIFO across callers), a
+// parallel mode, app launches, file pushes with progress, cancellation.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QProcess>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+class DeviceManager;
+
+class AdbCommandBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One command of the serial queue.
+    struct Task
+    {
+        QString tag;
+        QString serial;   // empty: no "-s"
+        QStringList args; // not used by pushes
+        bool isPush = false;
+        QString localPath;
+        QString remoteDir;  // ends in "/"
+        QString remoteName; // empty: the local file name
+        int index = 0;      // 1-based position in the caller's batch (pushes: in the file list)
+        int total = 0;
+    };
+
+    struct ParallelTask
+    {
+        QString tag;
+        QString serial;
+        QStringList args;
+        int index = 0;
+        int total = 0;
+    };
+
+    static constexpr int kDefaultSyncTimeoutMs = 8000;
+    static constexpr int kStartTimeoutMs = 3000;
+    static constexpr int kKillWaitMs = 1000;
+    static constexpr int kResolveTimeoutMs = 5000;
+
+    // `manager` gives the adb path; without one the adb beside the program
+    // (or on the search path) is used.
+    explicit AdbCommandBridge(DeviceManager *manager = nullptr, QObject *parent = nullptr);
+    ~AdbCommandBridge() override;
+
+    // Blocking: waits up to 3 s for the start, then up to `timeoutMs`; a
+    // command that outlives it is killed and its partial output returned.
+    // Empty on a start failure.
+    Q_INVOKABLE QString runSync(const QString &serial, const QStringList &args, int timeoutMs = kDefaultSyncTimeoutMs);
+    // Standard output as raw bytes (for binary output such as screencap).
+    QByteArray runSyncBytes(const QString &serial, const QStringList &args, int timeoutMs);
+
+    Q_INVOKABLE void runAsync(const QString &tag, const QStringList &serials, const QStringList &args);
+    Q_INVOKABLE void runAsyncParallel(const QString &tag, const QStringList &serials, const QStringList &args);
+    // Resolves each package's launch activity (blocking, one pair after the
+    // other), then starts every pair in parallel; monkey when none resolves.
+    Q_INVOKABLE void launchAppsParallel(const QString &tag, const QStringList &serials, const QStringList &packages);
+    Q_INVOKABLE void pushFiles(const QString &tag, const QStringList &serials, const QStringList &fileUrls,
+                               const QString &remoteDir = QString(), bool randomName = false);
+    // Drops the queued commands of `tag` and kills its parallel ones; a
+    // running serial command of the tag still reports.
+    Q_INVOKABLE void cancel(const QString &tag);
+    // cancel(), and the running serial command of `tag` is killed as well.
+    Q_INVOKABLE void cancelAll(const QString &tag);
+
+    // "package/activity" from `cmd package resolve-activity --brief`, or empty.
+    QString resolveLaunchComponent(const QString &serial, const QString &package);
+    QString adbPath() const;
+
+    static bool isMediaFileName(const QString &fileName);
+
+signals:
+    void commandResult(const QString &tag, const QString &serial, const QString &output, bool success);
+    void commandBatchFinished(const QString &tag);
+    void pushProgress(const QString &tag, const QString &serial, int done, int total);
+    void pushFinished(const QString &tag);
+
+private:
+    static QStringList withSerial(const QString &serial, const QStringList &args);
+    static QStringList taskArguments(const Task &task);
+    void pump();
+    void schedulePump();
+    void onSerialFinished(int exitCode, QProcess::ExitStatus status);
+    void onSerialError(QProcess::ProcessError error);
+    void finishCurrent(bool success);
+    void enqueueParallel(const QString &tag, const QString &serial, const QStringList &args, int index, int total);
+    void finishParallel(QProcess *process, bool success);
+
+    DeviceManager *m_manager;
+    QProcess *m_process;
+    QQueue<Task> m_queue;
+    bool m_busy = false;
+    bool m_pumpScheduled = false;
+    Task m_current;
+    QString m_output;
+    QMap<QString, int> m_pending;
+    QHash<QProcess *, ParallelTask> m_running;
+    QMap<QString, int> m_parallelPending;
+};

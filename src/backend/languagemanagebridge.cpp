@@ -1,0 +1,125 @@
+#include "languagemanagebridge.h"
+
+#include "appidentity.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QQmlEngine>
+#include <QTranslator>
+
+namespace {
+
+const QString kChinese = QStringLiteral("zh_CN");
+const QString kEnglish = QStringLiteral("en");
+const QString kLanguageKey = QStringLiteral("VarelConfig/language");
+
+qreal percentScale(const QString &key)
+{
+    const int percent = varelSettings()->value(key, 100).toInt();
+    return percent <= 0 ? 1.0 : percent / 100.0;
+}
+
+} // namespace
+
+LanguageManageBridge::LanguageManageBridge(QObject *parent)
+    : QObject(parent)
+{
+}
+
+LanguageManageBridge::~LanguageManageBridge()
+{
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+}
+
+LanguageManageBridge *LanguageManageBridge::instance()
+{
+    static LanguageManageBridge *self = new LanguageManageBridge;
+    return self;
+}
+
+QStringList LanguageManageBridge::getSupportLanguages() const
+{
+    return {kChinese, kEnglish};
+}
+
+QString LanguageManageBridge::getLanguageName(const QString &code) const
+{
+    return code == kChinese ? QStringLiteral("简体中文") : QStringLiteral("English");
+}
+
+QString LanguageManageBridge::getCurrentLanguage() const
+{
+    const QString code = varelSettings()->value(kLanguageKey).toString();
+    return code.isEmpty() ? kChinese : code;
+}
+
+QString LanguageManageBridge::getCurrentRealLanguage() const
+{
+    return getCurrentLanguage();
+}
+
+QString LanguageManageBridge::translationFilePath(const QString &code)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + code + QStringLiteral(".qm");
+}
+
+void LanguageManageBridge::installTranslator(const QString &code)
+{
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator.get());
+        m_translator.reset();
+    }
+    // English is the source language: no translator at all.
+    if (code != kChinese)
+        return;
+    const QString path = translationFilePath(code);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(path)) {
+        qWarning().noquote() << "[language] translation load failed:" << path;
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    m_translator = std::move(translator);
+    qInfo().noquote() << "[language] translation loaded:" << path;
+}
+
+void LanguageManageBridge::applyInitialLanguage()
+{
+    installTranslator(getCurrentLanguage());
+}
+
+void LanguageManageBridge::setQmlEngine(QQmlEngine *engine)
+{
+    m_engine = engine;
+}
+
+void LanguageManageBridge::setCurrentLanguage(const QString &code)
+{
+    {
+        auto settings = varelSettings();
+        settings->setValue(kLanguageKey, code);
+        settings->sync();
+    }
+    installTranslator(code);
+    if (m_engine)
+        m_engine->retranslate();
+    emit languageChanged(code);
+    qInfo().noquote() << "[language] switched to" << code;
+}
+
+qreal LanguageManageBridge::getMenuScale() const
+{
+    return percentScale(QStringLiteral("VarelConfig/menuScale"));
+}
+
+qreal LanguageManageBridge::getWindowScale() const
+{
+    return percentScale(QStringLiteral("VarelConfig/windowScale"));
+}
+
+int LanguageManageBridge::getSidebarWidth() const
+{
+    const int width = varelSettings()->value(QStringLiteral("VarelConfig/sidebarWidth"), kDefaultSidebarWidth).toInt();
+    return width < kMinSidebarWidth ? kDefaultSidebarWidth : width;
+}

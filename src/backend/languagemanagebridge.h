@@ -1,0 +1,51 @@
+// The language choice and three layout values of the settings store. Installs
+// the Chinese translation at start and on every switch, and re-translates the
+// open documents at once so a switch needs no restart.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QQmlEngine;
+class QTranslator;
+
+class LanguageManageBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultSidebarWidth = 326;
+    static constexpr int kMinSidebarWidth = 100;
+
+    static LanguageManageBridge *instance();
+    ~LanguageManageBridge() override;
+
+    Q_INVOKABLE QStringList getSupportLanguages() const;
+    Q_INVOKABLE QString getLanguageName(const QString &code) const;
+    Q_INVOKABLE QString getCurrentLanguage() const;
+    Q_INVOKABLE QString getCurrentRealLanguage() const;
+    Q_INVOKABLE void setCurrentLanguage(const QString &code);
+    Q_INVOKABLE qreal getMenuScale() const;
+    Q_INVOKABLE qreal getWindowScale() const;
+    Q_INVOKABLE int getSidebarWidth() const;
+
+    void applyInitialLanguage();
+    void setQmlEngine(QQmlEngine *engine);
+    // The catalogue file looked for beside the program.
+    static QString translationFilePath(const QString &code);
+    bool hasTranslator() const { return m_translator != nullptr; }
+
+signals:
+    void languageChanged(const QString &code);
+
+private:
+    explicit LanguageManageBridge(QObject *parent = nullptr);
+    void installTranslator(const QString &code);
+
+    std::unique_ptr<QTranslator> m_translator;
+    QPointer<QQmlEngine> m_engine;
+};

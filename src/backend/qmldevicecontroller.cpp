@@ -1,0 +1,558 @@
+#include "qmldevicecontroller.h"
+
+#include "adbcommandbridge.h"
+#include "appidentity.h"
+#include "bridge.h"
+#include "idevice.h"
+#include "idevicemanage.h"
+#include "mirrormanager.h"
+#include "nativedialogbridge.h"
+#include "qmldevice.h"
+#include "qmlvideorenderer.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QUuid>
+#include <QWheelEvent>
+
+namespace {
+const QSize kDefaultFrameSize(720, 1280);
+
+QString pwKey(const char *name)
+{
+    return QString::fromLatin1(QmlDeviceController::kPwSettingsGroup) + QLatin1Char('/') + QLatin1String(name);
+}
+
+QVariant config(const char *key, const QVariant &fallback)
+{
+    return varelSettings()->value(QStringLiteral("VarelConfig/") + QLatin1String(key), fallback);
+}
+
+QString localPath(const QString &entry)
+{
+    const QUrl url(entry);
+    return url.isLocalFile() ? url.toLocalFile() : entry;
+}
+} // namespace
+
+QmlDeviceController::QmlDeviceController(const QString &serial, QObject *parent)
+    : QObject(parent)
+    , m_serial(serial)
+{
+}
+
+void QmlDeviceController::setBroadcastMouseEvent(bool on)
+{
+    if (on == m_broadcastMouseEvent)
+        return;
+    m_broadcastMouseEvent = on;
+    emit broadcastChanged();
+}
+
+void QmlDeviceController::setBroadcastKeyEvent(bool on)
+{
+    if (on == m_broadcastKeyEvent)
+        return;
+    m_broadcastKeyEvent = on;
+    emit broadcastChanged();
+}
+
+void QmlDeviceController::setRotationAngle(int angle)
+{
+    if (angle == m_rotationAngle)
+        return;
+    m_rotationAngle = angle;
+    emit rotationAngleChanged();
+}
+
+QPointer<qsc::IDevice> QmlDeviceController::device() const
+{
+    return qsc::IDeviceManage::getInstance().getDevice(m_serial);
+}
+
+QSize QmlDeviceController::frameSizeOf() const
+{
+    // Looked up on each call: the device creates this controller before its renderers.
+    if (auto *device = qobject_cast<QmlDevice *>(parent())) {
+        if (auto *renderer = qobject_cast<QmlVideoRenderer *>(device->deviceRendererViewModel())) {
+            const QSize size = renderer->frameSize();
+            if (size.isValid() && !size.isEmpty())
+                return size;
+        }
+    }
+    return kDefaultFrameSize;
+}
+
+QSize QmlDeviceController::showSizeFor(const QSize &given) const
+{
+    return given.isValid() && !given.isEmpty() ? given : frameSizeOf();
+}
+
+void QmlDeviceController::keyEvent(const QSize &size, int type, int key, int modifiers, const QString &text,
+                                   bool autorep, int count)
+{
+    QPointer<qsc::IDevice> session = device();
+    if (!session)
+        return;
+    QKeyEvent event(type == KeyRelease ? QEvent::KeyRelease : QEvent::KeyPress, key,
+                    Qt::KeyboardModifiers(modifiers), text, autorep, ushort(count));
+    session->keyEvent(&event, frameSizeOf(), showSizeFor(size));
+}
+
+void QmlDeviceController::mouseEvent(const QSize &size, int type, const QPointF &point, int button, int buttons,
+                                     int modifiers)
+{
+    QEvent::Type kind;
+    switch (type) {
+    case MouseButtonPress: kind = QEvent::MouseButtonPress; break;
+    case MouseButtonRelease: kind = QEvent::MouseButtonRelease; break;
+    case MouseButtonDblClick: kind = QEvent::MouseButtonDblClick; break;
+    case MouseMove: kind = QEvent::MouseMove; break;
+    default: return;
+    }
+    QPointer<qsc::IDevice> session = device();
+    if (!session)
+        return;
+    QMouseEvent event(kind, point, point, point, Qt::MouseButton(button), Qt::MouseButtons(buttons),
+                      Qt::KeyboardModifiers(modifiers));
+    session->mouseEvent(&event, frameSizeOf(), showSizeFor(size));
+}
+
+void QmlDeviceController::wheelEvent(const QSize &size, const QPointF &point, const QPointF &globalPoint,
+                                     const QPoint &pixelDelta, const QPoint &angleDelta, int buttons, int modifiers,
+                                     bool inverted)
+{
+    QPointer<qsc::IDevice> session = device();
+    if (!session)
+        return;
+    QWheelEvent event(point, globalPoint, pixelDelta, angleDelta, Qt::MouseButtons(buttons),
+                      Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, inverted);
+    session->wheelEvent(&event, frameSizeOf(), showSizeFor(size));
+}
+
+void QmlDeviceController::sendKey(int key)
+{
+    QPointer<qsc::IDevice> session = device();
+    if (!session)
+        return;
+    const QSize size = frameSizeOf();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString());
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString());
+    session->keyEvent(&press, size, size);
+    if (session)
+        session->keyEvent(&release, size, size);
+}
+
+#define VAREL_SESSION_CALL(call)                                                                                       \
+    if (QPointer<qsc::IDevice> session = device())                                                                     \
+        session->call;
+
+void QmlDeviceController::home() { VAREL_SESSION_CALL(postGoHome()) }
+void QmlDeviceController::back() { VAREL_SESSION_CALL(postGoBack()) }
+void QmlDeviceController::appSwitch() { VAREL_SESSION_CALL(postAppSwitch()) }
+void QmlDeviceController::volumeUp() { VAREL_SESSION_CALL(postVolumeUp()) }
+void QmlDeviceController::volumeDown() { VAREL_SESSION_CALL(postVolumeDown()) }
+void QmlDeviceController::expandNotificationPanel() { VAREL_SESSION_CALL(expandNotificationPanel()) }
+void QmlDeviceController::cut() { VAREL_SESSION_CALL(postCut()) }
+void QmlDeviceController::copy() { VAREL_SESSION_CALL(postCopy()) }
+// The power button toggles: both press it.
+void QmlDeviceController::powerOn() { VAREL_SESSION_CALL(postPower()) }
+void QmlDeviceController::powerOff() { VAREL_SESSION_CALL(postPower()) }
+void QmlDeviceController::screenSwitch(bool on) { VAREL_SESSION_CALL(setDisplayPower(on)) }
+void QmlDeviceController::setDeviceClipboard() { VAREL_SESSION_CALL(setDeviceClipboard(true)) }
+
+#undef VAREL_SESSION_CALL
+
+void QmlDeviceController::clipboardPasteText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (QClipboard *board = QGuiApplication::clipboard())
+        board->setText(text);
+    setDeviceClipboard();
+}
+
+void QmlDeviceController::pasteText(const QString &text)
+{
+    clipboardPasteText(text);
+}
+
+void QmlDeviceController::postAdbTextInput(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (QPointer<qsc::IDevice> session = device())
+        session->postTextInput(text);
+}
+
+void QmlDeviceController::companionBroadcast(const QString &tag, const QStringList &extra)
+{
+    QStringList args{QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("broadcast"), QStringLiteral("-a")};
+    args << extra;
+    backend::adbCommandBridge()->runAsync(tag, {m_serial}, args);
+}
+
+void QmlDeviceController::postAdbTextInputWithoutBroadcast(const QString &text)
+{
+    if (text.isEmpty() || m_serial.isEmpty())
+        return;
+    // Base64 keeps every character of the text out of the phone shell's parsing.
+    companionBroadcast(QStringLiteral("text-%1").arg(m_serial),
+                       {QStringLiteral("ZARODURU_INPUT_B64"), QStringLiteral("--es"), QStringLiteral("msg"),
+                        QString::fromLatin1(text.toUtf8().toBase64())});
+}
+
+void QmlDeviceController::clipboardPasteTextWithoutBroadcast(const QString &text)
+{
+    if (text.isEmpty() || m_serial.isEmpty())
+        return;
+    companionBroadcast(QStringLiteral("clip-%1").arg(m_serial),
+                       {QStringLiteral("ZARODURU_INPUT_B64"), QStringLiteral("--es"), QStringLiteral("msg"),
+                        QString::fromLatin1(text.toUtf8().toBase64())});
+}
+
+void QmlDeviceController::postAdbEditorCode(int code)
+{
+    if (m_serial.isEmpty())
+        return;
+    companionBroadcast(QStringLiteral("editor-%1").arg(m_serial),
+                       {QStringLiteral("ZARODURU_EDITOR_CODE"), QStringLiteral("--ei"), QStringLiteral("code"),
+                        QString::number(code)});
+    sendKey(Qt::Key_Return);
+}
+
+void QmlDeviceController::injectSwipe(const QSize &size, const QPointF &from, const QPointF &to)
+{
+    QPointer<qsc::IDevice> session = device();
+    if (!session)
+        return;
+    const QSize frame = frameSizeOf();
+    const QSize show = showSizeFor(size);
+    QMouseEvent press(QEvent::MouseButtonPress, from, from, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, to, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, to, to, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    for (QMouseEvent *event : {&press, &move, &release}) {
+        if (!session)
+            return;
+        session->mouseEvent(event, frame, show);
+    }
+}
+
+void QmlDeviceController::upDrag(const QSize &size)
+{
+    const QSize s = size.isValid() ? size : frameSizeOf();
+    injectSwipe(size, QPointF(s.width() / 2.0, 0.8 * s.height()), QPointF(s.width() / 2.0, 0.2 * s.height()));
+}
+
+void QmlDeviceController::downDrag(const QSize &size)
+{
+    const QSize s = size.isValid() ? size : frameSizeOf();
+    injectSwipe(size, QPointF(s.width() / 2.0, 0.1 * s.height()), QPointF(s.width() / 2.0, 0.9 * s.height()));
+}
+
+void QmlDeviceController::leftDrag(const QSize &size)
+{
+    const QSize s = size.isValid() ? size : frameSizeOf();
+    injectSwipe(size, QPointF(0.9 * s.width(), s.height() / 2.0), QPointF(0.1 * s.width(), s.height() / 2.0));
+}
+
+void QmlDeviceController::rightDrag(const QSize &size)
+{
+    const QSize s = size.isValid() ? size : frameSizeOf();
+    injectSwipe(size, QPointF(0.1 * s.width(), s.height() / 2.0), QPointF(0.9 * s.width(), s.height() / 2.0));
+}
+
+bool QmlDeviceController::isRandomizableMedia(const QString &path)
+{
+    static const QStringList kMedia{
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("mp4"),
+        QStringLiteral("mkv"), QStringLiteral("avi"),  QStringLiteral("mov"), QStringLiteral("wmv"),
+        QStringLiteral("flv"), QStringLiteral("3gp"),  QStringLiteral("m4v"), QStringLiteral("mp3"),
+        QStringLiteral("wav"), QStringLiteral("m4a"),  QStringLiteral("aac"), QStringLiteral("ogg"),
+        QStringLiteral("flac")};
+    return kMedia.contains(QFileInfo(path).suffix().toLower());
+}
+
+void QmlDeviceController::pushFiles(const QStringList &files)
+{
+    if (files.isEmpty() || m_serial.isEmpty())
+        return;
+    QPointer<qsc::IDevice> session = device();
+    if (!session) {
+        qWarning().noquote() << "[sendFile] device not found for" << m_serial;
+        return;
+    }
+    if (session != m_transferSession) {
+        connect(session.data(), &qsc::IDevice::fileTransferFinished, this, [this](bool success, bool isApk) {
+            if (!isApk)
+                emit signalPushFileProgress(m_serial, success, 100, true);
+        });
+        m_transferSession = session;
+    }
+    QString folder = config("pushFilePath", QStringLiteral("/sdcard/Download/")).toString().trimmed();
+    if (folder.isEmpty())
+        folder = QStringLiteral("/sdcard/Download/");
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const bool randomNames = config("pushRandomMediaFileName", true).toBool();
+
+    for (const QString &entry : files) {
+        const QString path = localPath(entry);
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            qWarning().noquote() << "[sendFile] skip missing file:" << path;
+            continue;
+        }
+        if (!session)
+            return;
+        if (info.suffix().compare(QLatin1String("apk"), Qt::CaseInsensitive) == 0) {
+            qInfo().noquote() << "[sendFile] install apk:" << path;
+            session->installApkRequest(path);
+            continue;
+        }
+        QString name = info.fileName();
+        if (randomNames && isRandomizableMedia(path)) {
+            const QString suffix = info.suffix();
+            const QString random = QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                   + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+            qInfo().noquote() << "[sendFile] random media name:" << name << "->" << random;
+            name = random;
+        }
+        qInfo().noquote() << "[sendFile] send file:" << path << "->" << folder << name;
+        session->pushFileRequest(path, folder + name);
+    }
+}
+
+QString QmlDeviceController::screenshotBaseName(const QString &serial, const QDateTime &when)
+{
+    QString name = serial + when.toString(QStringLiteral("_yyyyMMdd_hhmmss_zzz"));
+    name.replace(QLatin1Char(':'), QLatin1Char('_'));
+    name.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return name;
+}
+
+QString QmlDeviceController::screenshotSuffix(bool adbCapture, int quality)
+{
+    return adbCapture && quality >= 1 && quality <= 99 ? QStringLiteral(".jpg") : QStringLiteral(".png");
+}
+
+void QmlDeviceController::screenshot()
+{
+    if (m_serial.isEmpty())
+        return;
+    qInfo().noquote() << "[screenshot] requested for" << m_serial;
+    const bool adbCapture = config("adbScreenshot", false).toBool();
+    const int quality = config("screenshotQuality", 100).toInt();
+    QString folder = config("screenshotPath", QString()).toString().trimmed();
+    if (folder.isEmpty())
+        folder = NativeDialogBridge::instance()->screenshotPath().trimmed();
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    folder = QDir::fromNativeSeparators(folder);
+    if (!QDir().mkpath(folder))
+        qWarning().noquote() << "[screenshot] cannot create directory" << folder;
+
+    const QString base = QDir(folder).filePath(screenshotBaseName(m_serial, QDateTime::currentDateTime()));
+    auto adbImage = [this] {
+        QImage image;
+        const QByteArray png = backend::adbCommandBridge()->runSyncBytes(
+            m_serial, {QStringLiteral("exec-out"), QStringLiteral("screencap"), QStringLiteral("-p")}, 8000);
+        if (!png.isEmpty())
+            image.loadFromData(png, "PNG");
+        return image;
+    };
+
+    QString saved;
+    if (adbCapture) {
+        const QImage image = adbImage();
+        const QString suffix = screenshotSuffix(true, quality);
+        const QString path = base + suffix;
+        const bool ok = !image.isNull()
+                        && (suffix == QLatin1String(".jpg") ? image.save(path, "JPEG", quality) : image.save(path, "PNG"));
+        if (ok)
+            saved = path;
+        else
+            qWarning().noquote() << "[adb screenshot] failed or empty data for" << m_serial;
+    } else {
+        QImage image = MirrorManager::instance() ? MirrorManager::instance()->currentFrame(m_serial) : QImage();
+        if (image.isNull())
+            image = adbImage();
+        const QString path = base + QStringLiteral(".png");
+        if (!image.isNull() && image.save(path, "PNG"))
+            saved = path;
+        else
+            qWarning().noquote() << "[screenshot] failed or empty data for" << m_serial;
+    }
+    if (saved.isEmpty())
+        return;
+    qInfo().noquote() << (adbCapture ? "[adb screenshot] saved to " : "[screenshot] saved to ") + saved;
+    emit signalScreenshotCopiedToClipboard();
+}
+
+QVariantList QmlDeviceController::storedProfiles() const
+{
+    return varelSettings()->value(pwKey("profiles")).toList();
+}
+
+QVariantList QmlDeviceController::passwordProfiles() const
+{
+    return storedProfiles();
+}
+
+QString QmlDeviceController::defaultPasswordProfileId() const
+{
+    return varelSettings()->value(pwKey("defaultId")).toString();
+}
+
+QString QmlDeviceController::defaultPasswordProfileName() const
+{
+    const QString id = defaultPasswordProfileId();
+    if (id.isEmpty())
+        return {};
+    for (const QVariant &profile : storedProfiles()) {
+        const QVariantMap map = profile.toMap();
+        if (map.value(QStringLiteral("id")).toString() == id)
+            return map.value(QStringLiteral("name")).toString();
+    }
+    return {};
+}
+
+QVariantList QmlDeviceController::passwordPoints(const QString &id) const
+{
+    for (const QVariant &profile : storedProfiles()) {
+        const QVariantMap map = profile.toMap();
+        if (map.value(QStringLiteral("id")).toString() == id)
+            return map.value(QStringLiteral("points")).toList();
+    }
+    return {};
+}
+
+QVariantMap QmlDeviceController::savePasswordProfile(const QString &id, const QString &name, const QVariantList &points)
+{
+    const QString profileId = id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id;
+    QVariantList profiles = storedProfiles();
+    bool replaced = false;
+    for (QVariant &profile : profiles) {
+        QVariantMap map = profile.toMap();
+        if (map.value(QStringLiteral("id")).toString() != profileId)
+            continue;
+        map.insert(QStringLiteral("name"), name);
+        map.insert(QStringLiteral("points"), points);
+        profile = map;
+        replaced = true;
+        break;
+    }
+    if (!replaced) {
+        profiles.append(QVariantMap{{QStringLiteral("id"), profileId},
+                                    {QStringLiteral("name"), name},
+                                    {QStringLiteral("points"), points}});
+    }
+    const auto settings = varelSettings();
+    settings->setValue(pwKey("profiles"), profiles);
+    settings->sync();
+    emit passwordProfilesChanged();
+    return {{QStringLiteral("id"), profileId}};
+}
+
+bool QmlDeviceController::setDefaultPasswordProfile(const QString &id)
+{
+    const auto settings = varelSettings();
+    settings->setValue(pwKey("defaultId"), id);
+    settings->sync();
+    emit passwordProfilesChanged();
+    return true;
+}
+
+bool QmlDeviceController::removePasswordProfile(const QString &id)
+{
+    QVariantList kept;
+    for (const QVariant &profile : storedProfiles()) {
+        if (profile.toMap().value(QStringLiteral("id")).toString() != id)
+            kept.append(profile);
+    }
+    const auto settings = varelSettings();
+    settings->setValue(pwKey("profiles"), kept);
+    if (settings->value(pwKey("defaultId")).toString() == id)
+        settings->setValue(pwKey("defaultId"), QString());
+    settings->sync();
+    emit passwordProfilesChanged();
+    return true;
+}
+
+QVariantMap QmlDeviceController::passwordKeyboardSettings() const
+{
+    const QVariantMap stored = varelSettings()->value(pwKey("keyboard")).toMap();
+    if (stored.size() > 3)
+        return stored;
+    return {{QStringLiteral("showKeyboard"), true},
+            {QStringLiteral("left"), 0.0},
+            {QStringLiteral("top"), 0.72},
+            {QStringLiteral("width"), 1.0},
+            {QStringLiteral("height"), 0.27}};
+}
+
+bool QmlDeviceController::setPasswordKeyboardSettings(const QVariantMap &settingsMap)
+{
+    QVariantMap map = passwordKeyboardSettings();
+    for (const char *key : {"showKeyboard", "left", "top", "width", "height"}) {
+        const QString k = QString::fromLatin1(key);
+        if (settingsMap.contains(k))
+            map.insert(k, settingsMap.value(k));
+    }
+    const auto settings = varelSettings();
+    settings->setValue(pwKey("keyboard"), map);
+    settings->sync();
+    return true;
+}
+
+void QmlDeviceController::tap(qsc::IDevice *session, const QSize &frame, const QPointF &fraction)
+{
+    const QPointF point(fraction.x() * frame.width(), fraction.y() * frame.height());
+    QMouseEvent press(QEvent::MouseButtonPress, point, point, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, point, point, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QPointer<qsc::IDevice> guard(session);
+    guard->mouseEvent(&press, frame, frame);
+    if (guard)
+        guard->mouseEvent(&release, frame, frame);
+}
+
+bool QmlDeviceController::recordPasswordPoint(const QPointF &point)
+{
+    QPointer<qsc::IDevice> session = device();
+    if (!session)
+        return false;
+    tap(session, frameSizeOf(), point);
+    return true;
+}
+
+bool QmlDeviceController::executePassword()
+{
+    const QVariantList points = passwordPoints(defaultPasswordProfileId());
+    QPointer<qsc::IDevice> session = device();
+    if (points.isEmpty() || !session)
+        return false;
+    m_passwordBusy = true;
+    emit passwordBusyChanged();
+    const QSize frame = frameSizeOf();
+    for (const QVariant &p : points) {
+        const QVariantList xy = p.toList();
+        if (xy.size() < 2 || !session)
+            continue;
+        tap(session, frame, QPointF(xy.at(0).toDouble(), xy.at(1).toDouble()));
+    }
+    m_passwordBusy = false;
+    emit passwordBusyChanged();
+    emit passwordOperationFinished(m_serial, true, QString());
+    return true;
+}
