@@ -1,0 +1,148 @@
+// The mirror manager with eight simulated phones through the real adb:
+// starts on distinct ports, user stops, settings restarts, stand-alone
+// sessions beside grid sessions, and phones that drop off.
+#include "mirrorworld.h"
+#include "qmlvideorenderer.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+class TestMirrorManager : public QObject
+{
+    Q_OBJECT
+
+    MirrorWorld m_world;
+    static constexpr int kPhones = 8;
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::PhoneSimFixture::Options o;
+        o.phones = kPhones;
+        o.size = QSize(720, 1280);
+        o.replay = QStringLiteral("auto");
+        QVERIFY2(m_world.start(o), qPrintable(m_world.sim->errorString()));
+    }
+    void cleanupTestCase() { m_world.stop(); }
+
+    void eightPhonesMirrorOnDistinctPorts()
+    {
+        const quint16 firstPort = MirrorManager::nextGridPort();
+        for (int i = 0; i < kPhones; ++i)
+            m_world.mirror->startMirror(m_world.sim->serial(i), false);
+        for (int i = 0; i < kPhones; ++i) {
+            QVERIFY2(m_world.waitForState(i, QmlDevice::Mirroring), qPrintable(m_world.sim->serial(i)));
+            QVERIFY(m_world.mirror->isMirroring(m_world.sim->serial(i)));
+        }
+        QCOMPARE(MirrorManager::nextGridPort(), quint16(firstPort + kPhones));
+        // Each phone was reached through its own host port.
+        QSet<QString> ports;
+        const QRegularExpression tcp(QStringLiteral("tcp:(\\d+)"));
+        for (const QJsonObject &e : m_world.sim->events(-1, QStringLiteral("reverse"))) {
+            const auto m = tcp.match(e.value(QStringLiteral("request")).toString());
+            if (m.hasMatch())
+                ports.insert(m.captured(1));
+        }
+        QCOMPARE(ports.size(), kPhones);
+        // Renderers receive frames of the phone's picture.
+        auto *renderer = qobject_cast<QmlVideoRenderer *>(m_world.device(0)->deviceRendererViewModel());
+        // 720x1280 limited to the grid's 720 long side (the server keeps sides a multiple of 8).
+        QTRY_COMPARE_WITH_TIMEOUT(renderer->frameSize(), QSize(400, 720), 10000);
+        QVERIFY(!m_world.mirror->currentFrame(m_world.sim->serial(0)).isNull());
+        // A second start while mirroring is ignored.
+        const int starts = m_world.serverStarts(0);
+        m_world.mirror->startMirror(m_world.sim->serial(0), true);
+        QTest::qWait(300);
+        QCOMPARE(m_world.serverStarts(0), starts);
+    }
+
+    void userStopKeepsAutomaticStartsAway()
+    {
+        // Let the other sessions age past 5 s before phone 1 starts anew (used by the next test).
+        QTest::qWait(4000);
+        const QString serial = m_world.sim->serial(1);
+        m_world.mirror->stopMirror(serial);
+        QCOMPARE(m_world.device(1)->deviceState(), int(QmlDevice::Connected));
+        const int starts = m_world.serverStarts(1);
+        m_world.mirror->startMirror(serial, false);
+        QTest::qWait(500);
+        QCOMPARE(m_world.serverStarts(1), starts);
+        QCOMPARE(m_world.device(1)->deviceState(), int(QmlDevice::Connected));
+        m_world.mirror->startMirror(serial, true);
+        QVERIFY(m_world.waitForState(1, QmlDevice::Mirroring));
+        QCOMPARE(m_world.serverStarts(1), starts + 1);
+    }
+
+    void settingsChangeRestartsStableSessionsOnly()
+    {
+        // Phone 1 has just been restarted by the user: younger than 5 s.
+        QTest::qWait(500);
+        QVector<int> before;
+        for (int i = 0; i < kPhones; ++i)
+            before << m_world.serverStarts(i);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("skip just-connected .*%1").arg(
+                                            QRegularExpression::escape(m_world.sim->serial(1)))));
+        m_world.mirror->restartMirrorsWithNewConfig();
+        for (int i = 0; i < kPhones; ++i) {
+            if (i == 1)
+                continue;
+            QTRY_VERIFY2_WITH_TIMEOUT(m_world.serverStarts(i) == before.at(i) + 1,
+                                      qPrintable(QStringLiteral("phone %1: %2 starts, %3 before, state %4")
+                                                     .arg(i).arg(m_world.serverStarts(i)).arg(before.at(i))
+                                                     .arg(m_world.device(i)->deviceState())), 20000);
+            QVERIFY(m_world.waitForState(i, QmlDevice::Mirroring));
+        }
+        QCOMPARE(m_world.serverStarts(1), before.at(1));
+        QCOMPARE(m_world.device(1)->deviceState(), int(QmlDevice::Mirroring));
+    }
+
+    void standaloneSessionBesideGrid()
+    {
+        QmlDevice *device = m_world.device(2);
+        const QString serial = m_world.sim->serial(2);
+        const int starts = m_world.serverStarts(2);
+        device->setSingleWindow(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_world.mirror->isSingleStreaming(serial), 20000);
+        QCOMPARE(m_world.serverStarts(2), starts + 1);
+        QJsonObject single;
+        QVERIFY(m_world.sim->waitForEvent(2, QStringLiteral("server_start"), [](const QJsonObject &e) {
+            return e.value(QStringLiteral("audio")).toBool();
+        }, 5000, &single));
+        auto *renderer = qobject_cast<QmlVideoRenderer *>(device->singleWindowRendererViewModel());
+        QCOMPARE(renderer->controlKey(), MirrorManager::singleKey(serial));
+        QVERIFY(qsc::IDeviceManage::getInstance().getDevice(MirrorManager::singleKey(serial)));
+
+        device->setSingleWindow(false);
+        QTRY_VERIFY(!qsc::IDeviceManage::getInstance().getDevice(MirrorManager::singleKey(serial)));
+        QVERIFY(!m_world.mirror->isSingleStreaming(serial));
+        // The grid session is untouched.
+        QVERIFY(m_world.mirror->isMirroring(serial));
+        QCOMPARE(device->deviceState(), int(QmlDevice::Mirroring));
+        QVERIFY(qsc::IDeviceManage::getInstance().getDevice(serial));
+    }
+
+    void droppedPhoneReturnsToConnectedAndMirrorsAgain()
+    {
+        QmlDevice *device = m_world.device(3);
+        const QString serial = m_world.sim->serial(3);
+        auto *renderer = qobject_cast<QmlVideoRenderer *>(device->deviceRendererViewModel());
+        QVERIFY(m_world.sim->setFault(3, QStringLiteral("server-exit"), true));
+        QVERIFY(m_world.waitForState(3, QmlDevice::Connected));
+        QVERIFY(!m_world.mirror->isMirroring(serial));
+        QVERIFY(m_world.sim->setFault(3, QStringLiteral("server-exit"), false));
+
+        // The same renderer serves the next session.
+        renderer->clearFrame();
+        QSignalSpy ratio(renderer, &QmlVideoRenderer::widthHeightRatioChanged);
+        m_world.mirror->startMirror(serial, false);
+        QVERIFY(m_world.waitForState(3, QmlDevice::Mirroring));
+        QTRY_VERIFY_WITH_TIMEOUT(!ratio.isEmpty(), 10000);
+        QCOMPARE(renderer->frameSize(), QSize(400, 720));
+        QCOMPARE(device->deviceRendererViewModel(), renderer);
+    }
+};
+
+QTEST_MAIN(TestMirrorManager)
+#include "tst_mirrormanager.moc"

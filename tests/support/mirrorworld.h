@@ -1,0 +1,62 @@
+// Shared set-up of tests that run the mirror manager (header only; its users
+// link varel_backend): simulated phones behind a private adb server, the
+// device list filled from adb's own listing, one mirror manager.
+#pragma once
+
+#include "appidentity.h"
+#include "devicelistmodel.h"
+#include "devicemanager.h"
+#include "idevice.h"
+#include "idevicemanage.h"
+#include "mirrormanager.h"
+#include "phonesimfixture.h"
+#include "qmldevice.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+struct MirrorWorld {
+    std::unique_ptr<testsupport::PhoneSimFixture> sim;
+    std::unique_ptr<DeviceListModel> model;
+    std::unique_ptr<DeviceManager> scanner;
+    std::unique_ptr<MirrorManager> mirror;
+
+    bool start(const testsupport::PhoneSimFixture::Options &options)
+    {
+        appidentity::apply();
+        QSettings().clear();
+        sim = std::make_unique<testsupport::PhoneSimFixture>(options);
+        if (!sim->start())
+            return false;
+        const QProcessEnvironment env = sim->adbEnvironment();
+        for (const QString &key : env.keys())
+            qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+        model = std::make_unique<DeviceListModel>();
+        scanner = std::make_unique<DeviceManager>(model.get());
+        mirror = std::make_unique<MirrorManager>(model.get());
+        QSignalSpy scanned(scanner.get(), &DeviceManager::scanFinished);
+        scanner->scanNow();
+        return scanned.wait(15000) && model->rowCount() == sim->phoneCount();
+    }
+    QmlDevice *device(int phone) const { return model->getBySerial(sim->serial(phone)); }
+    bool waitForState(int phone, int state, int timeoutMs = 20000) const
+    {
+        QmlDevice *d = device(phone);
+        for (int waited = 0; d && d->deviceState() != state && waited < timeoutMs; waited += 50)
+            QTest::qWait(50);
+        return d && d->deviceState() == state;
+    }
+    int serverStarts(int phone) const { return sim->eventCount(phone, QStringLiteral("server_start")); }
+    void stop()
+    {
+        if (mirror)
+            mirror->stopAll();
+        qsc::IDeviceManage::getInstance().disconnectAllDevice();
+        QTest::qWait(100);
+        mirror.reset();
+        scanner.reset();
+        model.reset();
+        sim.reset();
+    }
+};
