@@ -2,13 +2,18 @@
 
 #include "adbbridge.h"
 #include "adbcommandbridge.h"
+#include "devicelistgroupfiltermodelbridge.h"
 #include "devicelistmodel.h"
+#include "devicelistviewmodelbridge.h"
 #include "devicemanager.h"
+#include "groupfilterproxymodelbridge.h"
+#include "groupviewmodelbridge.h"
 #include "languagemanagebridge.h"
 #include "mirrormanager.h"
 #include "nativedialogbridge.h"
 #include "qmldevice.h"
 #include "qmldevicecontroller.h"
+#include "scanwifibridge.h"
 
 #include <QQmlEngine>
 
@@ -64,6 +69,35 @@ LanguageManageBridge *languageManage()
     return LanguageManageBridge::instance();
 }
 
+DeviceListGroupFilterModelBridge *filterProxy()
+{
+    static DeviceListGroupFilterModelBridge *proxy = nullptr;
+    if (!proxy)
+        proxy = new DeviceListGroupFilterModelBridge(sharedModel());
+    return proxy;
+}
+
+QObject *createDeviceListViewModel(QQmlEngine *, QJSEngine *)
+{
+    static DeviceListViewModelBridge *viewModel = nullptr;
+    if (!viewModel)
+        viewModel = new DeviceListViewModelBridge(sharedModel());
+    return sharedWithEngine(viewModel);
+}
+
+QObject *createGroupFilterModel(QQmlEngine *, QJSEngine *)
+{
+    return sharedWithEngine(filterProxy());
+}
+
+QObject *createGroupViewModel(QQmlEngine *, QJSEngine *)
+{
+    static GroupViewModelBridge *viewModel = nullptr;
+    if (!viewModel)
+        viewModel = new GroupViewModelBridge(sharedModel());
+    return sharedWithEngine(viewModel);
+}
+
 QObject *createAdbBridge(QQmlEngine *, QJSEngine *)
 {
     static AdbBridge *bridge = new AdbBridge(deviceManager());
@@ -77,6 +111,12 @@ QObject *createAdbCommandBridge(QQmlEngine *, QJSEngine *)
     return sharedWithEngine(bridge);
 }
 
+QObject *createScanWifi(QQmlEngine *, QJSEngine *)
+{
+    static ScanWifiBridge *scan = new ScanWifiBridge();
+    return sharedWithEngine(scan);
+}
+
 QObject *createNativeDialog(QQmlEngine *, QJSEngine *)
 {
     return sharedWithEngine(NativeDialogBridge::instance());
@@ -88,8 +128,14 @@ void registerTypes()
                                           QStringLiteral("DeviceViewModel is created by DeviceListViewModel"));
     qmlRegisterUncreatableType<QmlDeviceController>(kModule, 1, 0, "DeviceControllerViewModel",
                                                     QStringLiteral("DeviceControllerViewModel is created by DeviceViewModel"));
+    qmlRegisterSingletonType<DeviceListViewModelBridge>(kModule, 1, 0, "DeviceListViewModel", createDeviceListViewModel);
+    qmlRegisterSingletonType<DeviceListGroupFilterModelBridge>(kModule, 1, 0, "DeviceListGroupFilterModel",
+                                                               createGroupFilterModel);
+    qmlRegisterSingletonType<GroupViewModelBridge>(kModule, 1, 0, "GroupViewModel", createGroupViewModel);
+    qmlRegisterType<GroupFilterProxyModelBridge>(kModule, 1, 0, "GroupFilterProxyModel");
     qmlRegisterSingletonType<AdbBridge>(kModule, 1, 0, "AdbBridge", createAdbBridge);
     qmlRegisterSingletonType<AdbCommandBridge>(kModule, 1, 0, "AdbCommandBridge", createAdbCommandBridge);
+    qmlRegisterSingletonType<ScanWifiBridge>(kModule, 1, 0, "ScanWifiViewModel", createScanWifi);
     qmlRegisterSingletonType<LanguageManageBridge>(kModule, 1, 0, "LanguageManage", createLanguageManage);
     qmlRegisterSingletonType<NativeDialogBridge>(kModule, 1, 0, "NativeDialog", createNativeDialog);
 }

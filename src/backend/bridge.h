@@ -9,6 +9,7 @@ class QJSEngine;
 class QObject;
 class QQmlEngine;
 class AdbCommandBridge;
+class DeviceListGroupFilterModelBridge;
 class DeviceListModel;
 class DeviceManager;
 class LanguageManageBridge;
@@ -23,9 +24,16 @@ MirrorManager *mirrorManager();
 // The command service of backend callers; QML documents get a separate instance.
 AdbCommandBridge *adbCommandBridge();
 LanguageManageBridge *languageManage();
+// The sorted and filtered view of sharedModel() that the grid and the device list view model share.
+DeviceListGroupFilterModelBridge *filterProxy();
+
+QObject *createDeviceListViewModel(QQmlEngine *, QJSEngine *);
+QObject *createGroupFilterModel(QQmlEngine *, QJSEngine *);
+QObject *createGroupViewModel(QQmlEngine *, QJSEngine *);
 
 QObject *createAdbBridge(QQmlEngine *, QJSEngine *);
 QObject *createAdbCommandBridge(QQmlEngine *, QJSEngine *);
+QObject *createScanWifi(QQmlEngine *, QJSEngine *);
 QObject *createNativeDialog(QQmlEngine *, QJSEngine *);
 
 void registerTypes();

@@ -6,6 +6,7 @@
 #include "qmldevice.h"
 #include "terminal.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 DeviceManager::DeviceManager(DeviceListModel *model, QObject *parent)
@@ -28,6 +29,7 @@ DeviceManager::DeviceManager(DeviceListModel *model, QObject *parent)
 
     connect(m_wifiProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &DeviceManager::onWifiStepFinished);
+    connect(m_wifiProcess, &QProcess::errorOccurred, this, &DeviceManager::onWifiError);
 
     m_scanTimer->setInterval(kScanIntervalMs);
     connect(m_scanTimer, &QTimer::timeout, this, &DeviceManager::scanNow);
@@ -186,7 +188,162 @@ void DeviceManager::startLanServer(quint16 port)
         emit adbError(QStringLiteral("无法启动局域网服务"));
 }
 
-void DeviceManager::onWifiStepFinished(int, QProcess::ExitStatus)
+void DeviceManager::saveWifiIdentityPairs() const
 {
-    // The Wi-Fi switch-over steps are driven from here once they exist.
+    QStringList entries;
+    for (auto it = m_wifiIdentityPairs.cbegin(); it != m_wifiIdentityPairs.cend(); ++it)
+        entries << it.key() + QLatin1Char('|') + it.value();
+    auto settings = varelSettings();
+    settings->setValue(QStringLiteral("VarelConfig/wifiIdentityPairs"), entries);
+    settings->sync();
+}
+
+void DeviceManager::openWifiAdb(const QString &serial)
+{
+    if (serial.isEmpty()) {
+        emit wifiAdbResult(false, serial, 0, QStringLiteral("no device selected"));
+        return;
+    }
+    if (m_wifiStep != WifiIdle) {
+        emit wifiAdbResult(false, serial, 0, QStringLiteral("another wifi adb operation is in progress"));
+        return;
+    }
+    const QmlDevice *device = m_model->getBySerial(serial);
+    m_wifiSerial = serial;
+    m_wifiNumber = device ? device->number() : 0;
+    m_wifiRetryCount = 0;
+    m_wifiStep = WifiPortQuery;
+    qInfo().noquote() << "[wifi] switching" << serial << "to adb over TCP/IP";
+    startWifiCommand({QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop"),
+                      QStringLiteral("service.adb.tcp.port")});
+}
+
+void DeviceManager::startWifiCommand(const QStringList &args)
+{
+    m_wifiProcess->start(m_adbPath, args);
+}
+
+void DeviceManager::startAddressQuery()
+{
+    // The shell command is one argument: adb hands it to the phone's shell as is.
+    startWifiCommand({QStringLiteral("-s"), m_wifiSerial, QStringLiteral("shell"), QStringLiteral("ip addr show wlan0")});
+}
+
+void DeviceManager::finishWifi(bool success, const QString &msg)
+{
+    m_wifiStep = WifiIdle;
+    qInfo().noquote() << "[wifi]" << m_wifiSerial << (success ? "done:" : "failed:") << msg;
+    emit wifiAdbResult(success, m_wifiSerial, m_wifiNumber, msg);
+}
+
+void DeviceManager::onWifiStepFinished(int exitCode, QProcess::ExitStatus status)
+{
+    const QString out = QString::fromUtf8(m_wifiProcess->readAllStandardOutput()).trimmed();
+    const QString err = QString::fromUtf8(m_wifiProcess->readAllStandardError()).trimmed();
+    const bool ok = status == QProcess::NormalExit && exitCode == 0;
+
+    switch (m_wifiStep) {
+    case WifiPortQuery:
+        // Whether the query itself worked does not matter: anything but 5555 means "switch".
+        if (out == QLatin1String("5555")) {
+            m_wifiStep = WifiAddressQuery;
+            startAddressQuery();
+        } else {
+            m_wifiStep = WifiTcpip;
+            startWifiCommand({QStringLiteral("-s"), m_wifiSerial, QStringLiteral("tcpip"),
+                              QString::number(kWifiAdbPort)});
+        }
+        break;
+    case WifiTcpip:
+        if (!ok) {
+            finishWifi(false, tr("Start tcpip failed"));
+            break;
+        }
+        // adbd restarts on the phone and drops its transport; give it time to come back.
+        m_wifiStep = WifiRestartWait;
+        QTimer::singleShot(kWifiRestartWaitMs, this, [this] {
+            if (m_wifiStep != WifiRestartWait)
+                return;
+            m_wifiStep = WifiAddressQuery;
+            m_wifiRetryCount = 0;
+            startAddressQuery();
+        });
+        break;
+    case WifiAddressQuery: {
+        static const QRegularExpression inet(QStringLiteral("inet\\s+(?:addr:)?((?:\\d{1,3}\\.){3}\\d{1,3})"));
+        const QString address = inet.match(out).captured(1).trimmed();
+        if (address.isEmpty()) {
+            if (!ok && m_wifiRetryCount < kWifiAddressMaxRetries) {
+                ++m_wifiRetryCount;
+                QTimer::singleShot(kWifiAddressRetryMs, this, [this] {
+                    if (m_wifiStep == WifiAddressQuery)
+                        startAddressQuery();
+                });
+            } else if (!ok) {
+                // The phone never answered the query: nothing was learnt, so this is no success.
+                finishWifi(false, err.isEmpty() ? out : err);
+            } else {
+                // The phone listens on 5555 but has no Wi-Fi address to connect to.
+                finishWifi(true, out);
+                scanNow();
+            }
+            break;
+        }
+        const QString endpoint = address + QLatin1Char(':') + QString::number(kWifiAdbPort);
+        m_wifiIdentityPairs.insert(endpoint, m_wifiSerial);
+        saveWifiIdentityPairs();
+        m_pendingIdentityInherit.insert(endpoint);
+        m_wifiStep = WifiConnect;
+        startWifiCommand({QStringLiteral("connect"), endpoint});
+        break;
+    }
+    case WifiConnect:
+        // "already connected" counts too: the endpoint is up either way.
+        if (ok && out.contains(QLatin1String("connected"))) {
+            finishWifi(true, out);
+            scanNow();
+            break;
+        }
+        // Forget the phone's pairs so no later listing inherits for an endpoint that never came.
+        for (auto it = m_wifiIdentityPairs.begin(); it != m_wifiIdentityPairs.end();) {
+            if (it.value() == m_wifiSerial) {
+                m_pendingIdentityInherit.remove(it.key());
+                it = m_wifiIdentityPairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        saveWifiIdentityPairs();
+        finishWifi(false, err.isEmpty() ? out : err);
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceManager::onWifiError(QProcess::ProcessError error)
+{
+    Q_UNUSED(error);
+    // A finished() that may follow for the same run then finds the machine idle.
+    if (m_wifiStep == WifiIdle || m_wifiStep == WifiRestartWait)
+        return;
+    finishWifi(false, QStringLiteral("adb start failed"));
+}
+
+void DeviceManager::closeWifiAdb(const QString &serial)
+{
+    if (serial.isEmpty())
+        return;
+    QString endpoint;
+    if (serial.contains(QLatin1Char(':')))
+        endpoint = serial;
+    else
+        endpoint = m_wifiIdentityPairs.key(serial);
+    if (endpoint.isEmpty())
+        return;
+    QProcess::startDetached(m_adbPath, {QStringLiteral("disconnect"), endpoint});
+    m_wifiIdentityPairs.remove(endpoint);
+    m_pendingIdentityInherit.remove(endpoint);
+    saveWifiIdentityPairs();
+    QTimer::singleShot(kRescanAfterDisconnectMs, this, &DeviceManager::scanNow);
 }

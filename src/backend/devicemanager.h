@@ -1,6 +1,7 @@
 // Learns which phones exist: runs `adb devices -l` every 1.5 s (never two at
 // once) and applies each listing to the shared device list. Also carries the
-// adb server commands of the "Adb" menu and the two console windows.
+// adb server commands of the "Adb" menu, the two console windows and the
+// Wi-Fi adb switch-over of a USB phone (one at a time).
 #pragma once
 
 #include <QMap>
@@ -19,6 +20,11 @@ class DeviceManager : public QObject
 public:
     static constexpr int kScanIntervalMs = 1500;
     static constexpr int kRescanAfterServerCommandMs = 800;
+    static constexpr int kWifiRestartWaitMs = 1500;
+    static constexpr int kWifiAddressRetryMs = 800;
+    static constexpr int kWifiAddressMaxRetries = 3;
+    static constexpr int kRescanAfterDisconnectMs = 600;
+    static constexpr quint16 kWifiAdbPort = 5555;
 
     explicit DeviceManager(DeviceListModel *model, QObject *parent = nullptr);
 
@@ -42,6 +48,12 @@ public slots:
     void scanNow();
     void openShell();
     void startLanServer(quint16 port = 5555);
+    // Turns on adb over TCP/IP for a USB phone, reads its Wi-Fi address and
+    // connects to it; the network row then takes over the USB row's number
+    // and name. Outcome: wifiAdbResult.
+    void openWifiAdb(const QString &serial);
+    // Disconnects a network endpoint, or the stored endpoint of a USB serial.
+    void closeWifiAdb(const QString &serial);
 
 private slots:
     void onScanFinished(int exitCode, QProcess::ExitStatus status);
@@ -49,7 +61,14 @@ private slots:
     void onWifiStepFinished(int exitCode, QProcess::ExitStatus status);
 
 private:
+    enum WifiStep { WifiIdle = 0, WifiPortQuery, WifiTcpip, WifiRestartWait, WifiAddressQuery, WifiConnect };
+
     void loadWifiIdentityPairs();
+    void saveWifiIdentityPairs() const;
+    void startWifiCommand(const QStringList &args);
+    void startAddressQuery();
+    void finishWifi(bool success, const QString &msg);
+    void onWifiError(QProcess::ProcessError error);
 
     DeviceListModel *m_model;
     const QString m_adbPath;

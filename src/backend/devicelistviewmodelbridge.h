@@ -1,0 +1,125 @@
+// What the user interface sees of the device list: live counters, the filtered
+// view, look-ups, selection over any view of devices, and the batch operations
+// on the selected phones (mirroring, numbering and naming, resolution, capture
+// orientation, Wi-Fi adb, groups, disconnects, wallpapers, single windows).
+#pragma once
+
+#include "qmldevice.h"
+
+#include <QModelIndex>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+class AdbCommandBridge;
+class DeviceListGroupFilterModelBridge;
+class DeviceListModel;
+class DeviceManager;
+class QAbstractItemModel;
+
+class DeviceListViewModelBridge : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int devicesCount READ devicesCount NOTIFY countsChanged)
+    Q_PROPERTY(int connectedDevicesCount READ connectedDevicesCount NOTIFY countsChanged)
+    Q_PROPERTY(int mirroredDevicesCount READ mirroredDevicesCount NOTIFY countsChanged)
+    Q_PROPERTY(int selectedDevicesCount READ selectedDevicesCount NOTIFY countsChanged)
+    Q_PROPERTY(double firstWidthHeightRatio READ firstWidthHeightRatio CONSTANT)
+    Q_PROPERTY(int currentGroup READ currentGroup WRITE setCurrentGroup NOTIFY currentGroupChanged)
+    Q_PROPERTY(QObject *model READ model CONSTANT)
+    Q_PROPERTY(QObject *proxyModel READ proxyModel CONSTANT)
+
+public:
+    enum Role { DeviceViewModelRole = Qt::UserRole + 1 };
+    Q_ENUM(Role)
+
+    // The registry's form: the process-wide filter model, scanner and command service.
+    explicit DeviceListViewModelBridge(DeviceListModel *model, QObject *parent = nullptr);
+    // Explicit services; any may be null (the operations needing it then do nothing).
+    DeviceListViewModelBridge(DeviceListModel *model, DeviceListGroupFilterModelBridge *proxy, DeviceManager *scanner,
+                              AdbCommandBridge *commands, QObject *parent = nullptr);
+
+    int devicesCount() const;
+    int connectedDevicesCount() const;
+    int mirroredDevicesCount() const;
+    int selectedDevicesCount() const;
+    double firstWidthHeightRatio() const { return 0.5625; }
+    int currentGroup() const { return m_currentGroup; }
+    void setCurrentGroup(int group);
+    QObject *model() const;
+    QObject *proxyModel() const;
+
+    Q_INVOKABLE int rowCount() const;
+    Q_INVOKABLE QModelIndex index(int row, int col) const;
+    Q_INVOKABLE QVariant data(const QModelIndex &idx, int role) const;
+    Q_INVOKABLE QObject *numberSortProxy() const;
+    Q_INVOKABLE QObject *searchProxy() const;
+    Q_INVOKABLE QmlDevice *getDeviceViewModelBySerial(const QString &s) const;
+    Q_INVOKABLE QmlDevice *getDeviceViewModelByNumber(int n) const;
+    Q_INVOKABLE QStringList getSelectedDevicesSerials() const;
+    Q_INVOKABLE QStringList allDeviceUuidInGroup(int g) const;
+
+    // Row functions: any item model of devices (a view's own filtered model).
+    Q_INVOKABLE void setAllSelected(QAbstractItemModel *model, bool select);
+    Q_INVOKABLE void selectOnlyDevice(QAbstractItemModel *model, const QString &serial);
+    Q_INVOKABLE void selectDeviceRange(QAbstractItemModel *model, int beginRow, int endRow);
+
+    Q_INVOKABLE void setNumber(const QString &s, int n);
+    Q_INVOKABLE void setName(const QString &s, const QString &n);
+
+    Q_INVOKABLE void startMirror(const QString &s);
+    Q_INVOKABLE void startMirrorSelectDevice();
+    Q_INVOKABLE void stopMirrorSelectDevice();
+    Q_INVOKABLE void stopMirrorAllDevice();
+    Q_INVOKABLE void checkAutoMirrorAllDevice();
+    Q_INVOKABLE void restartMirroringWithNewConfig();
+
+    Q_INVOKABLE void setResolutionSelectDevice(int w, int h, bool original, int dpi);
+    Q_INVOKABLE void openWifiAdb(const QString &serial);
+    Q_INVOKABLE void closeWifiAdb(const QString &serial);
+    Q_INVOKABLE void setCaptureOrientationSelectDevice(int lock, int angle);
+
+    Q_INVOKABLE void setFilterConnectType(const QString &t);
+    Q_INVOKABLE void setSearchKey(const QString &k);
+    Q_INVOKABLE void setFilterGroup(int g);
+
+    Q_INVOKABLE void addGroup(const QStringList &serials, int groupId);
+    Q_INVOKABLE void removeGroup(const QStringList &serials, int groupId);
+    Q_INVOKABLE void addGroupSelectDevice(int groupId);
+    Q_INVOKABLE void removeCurrentGroupSelectDevice();
+
+    Q_INVOKABLE void removeRemoteDeviceSelectDevice();
+    Q_INVOKABLE void setWallpaperNumberSelectDevice(int number);
+    Q_INVOKABLE void removeAllTasksSelectDevice();
+    Q_INVOKABLE void openSingleWindowSelectDevice();
+    Q_INVOKABLE void closeSingleWindowSelectDevice();
+
+    Q_INVOKABLE void refreshHistoryDevices();
+    Q_INVOKABLE void removeHistoryDeviceSelectDevice();
+
+    // The file pushed for a wallpaper number (values at or below 0 mean 1).
+    static QString wallpaperPath(int number);
+
+signals:
+    void countsChanged();
+    void currentGroupChanged();
+    void signalOpenWifiAdb(bool success, int number, const QString &msg);
+    void signalShowSingleWindow(const QString &serial);
+    void signalShowSelectSingleWindows(const QStringList &serials);
+    void signalCloseSelectSingleWindows(const QStringList &serials);
+    void signalRemoveTasksForDevices(const QStringList &serials);
+    void signalShowToastInfo(const QString &msg);
+    void signalShowToastError(const QString &msg);
+
+private:
+    static QmlDevice *deviceAt(const QAbstractItemModel *model, int row);
+    QList<QmlDevice *> selectedDevices() const;
+    QmlDevice *twinOf(const QString &serial) const;
+
+    QPointer<DeviceListModel> m_model;
+    QPointer<DeviceListGroupFilterModelBridge> m_proxy;
+    QPointer<DeviceManager> m_scanner;
+    QPointer<AdbCommandBridge> m_commands;
+    int m_currentGroup = 0;
+};
