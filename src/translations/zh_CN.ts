@@ -112,4 +112,277 @@
         <translation>投屏 AI 自动化</translation>
     </message>
 </context>
+<context>
+    <name>FluentPopup</name>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>SetResolutionPopup</name>
+    <message>
+        <source>Phone parameters (%1 selected)</source>
+        <translation>手机参数（已选 %1 台）</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>宽</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <source>DPI</source>
+        <translation>DPI</translation>
+    </message>
+    <message>
+        <source>Enter value</source>
+        <translation>输入数值</translation>
+    </message>
+    <message>
+        <source>Apply changes</source>
+        <translation>应用修改</translation>
+    </message>
+    <message>
+        <source>Restore phone defaults</source>
+        <translation>恢复手机默认</translation>
+    </message>
+</context>
+<context>
+    <name>SettingWindow</name>
+    <message>
+        <source>原画</source>
+        <translation>原画</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <source>Lowest</source>
+        <translation>最低</translation>
+    </message>
+    <message>
+        <source>Highest</source>
+        <translation>最高</translation>
+    </message>
+    <message>
+        <source>Please choose a directory</source>
+        <translation>请选择一个目录</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>投屏</translation>
+    </message>
+    <message>
+        <source>Single window resolution ratio</source>
+        <translation>单窗口分辨率</translation>
+    </message>
+    <message>
+        <source>Single window fluency</source>
+        <translation>单窗口流畅度</translation>
+    </message>
+    <message>
+        <source>Single window definition</source>
+        <translation>单窗口清晰度</translation>
+    </message>
+    <message>
+        <source>Group window resolution ratio</source>
+        <translation>群控窗口分辨率</translation>
+    </message>
+    <message>
+        <source>Group window fluency</source>
+        <translation>群控窗口流畅度</translation>
+    </message>
+    <message>
+        <source>Group window definition</source>
+        <translation>群控窗口清晰度</translation>
+    </message>
+    <message>
+        <source>Auto turn off the screen</source>
+        <translation>自动关闭手机屏幕</translation>
+    </message>
+    <message>
+        <source>Auto mirror</source>
+        <translation>自动投屏</translation>
+    </message>
+    <message>
+        <source>Close reverse</source>
+        <translation>关闭反向连接</translation>
+    </message>
+    <message>
+        <source>Set adb server addr</source>
+        <translation>设置 adb 服务地址</translation>
+    </message>
+    <message>
+        <source>Auto scan wifi</source>
+        <translation>自动扫描 wifi</translation>
+    </message>
+    <message>
+        <source>Automatically show and scan wifi on app startup</source>
+        <translation>程序启动时自动显示并扫描 wifi 设备</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>控制</translation>
+    </message>
+    <message>
+        <source>Random delay</source>
+        <translation>随机延迟</translation>
+    </message>
+    <message>
+        <source>Random delay of mouse events on controlled devices during batch control</source>
+        <translation>群控时被控设备的鼠标事件随机延迟</translation>
+    </message>
+    <message>
+        <source>begin</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>end</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>毫秒</translation>
+    </message>
+    <message>
+        <source>Automatically synchronize device clipboard to computer</source>
+        <translation>自动同步设备剪贴板到电脑</translation>
+    </message>
+    <message>
+        <source>Single window auto host control</source>
+        <translation>单窗口自动主控</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>Use system proxy</source>
+        <translation>使用系统代理</translation>
+    </message>
+    <message>
+        <source>Habit</source>
+        <translation>习惯</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>(Effective immediately)</source>
+        <translation>（立即生效）</translation>
+    </message>
+    <message>
+        <source>Mouse frame select</source>
+        <translation>鼠标框选</translation>
+    </message>
+    <message>
+        <source>Multi single window</source>
+        <translation>多开单窗口</translation>
+    </message>
+    <message>
+        <source>Switch group cleaning selection</source>
+        <translation>切换分组时清除选择</translation>
+    </message>
+    <message>
+        <source>Show multi-group list</source>
+        <translation>显示多分组列表</translation>
+    </message>
+    <message>
+        <source>Theme%1</source>
+        <translation>主题%1</translation>
+    </message>
+    <message>
+        <source>(Dark)</source>
+        <translation>（深色）</translation>
+    </message>
+    <message>
+        <source>(Light)</source>
+        <translation>（浅色）</translation>
+    </message>
+    <message>
+        <source>Single select mode</source>
+        <translation>单选模式</translation>
+    </message>
+    <message>
+        <source>Clicking the left mouse button to select will cancel the selection of other devices</source>
+        <translation>左键点击选择设备时取消其他设备的选择</translation>
+    </message>
+    <message>
+        <source>Media file Send random name</source>
+        <translation>媒体文件发送随机名称</translation>
+    </message>
+    <message>
+        <source>Automatically restore the previous window position</source>
+        <translation>自动恢复上次窗口位置</translation>
+    </message>
+    <message>
+        <source>Group sort by name</source>
+        <translation>分组按名称排序</translation>
+    </message>
+    <message>
+        <source>Show history devices</source>
+        <translation>显示历史设备</translation>
+    </message>
+    <message>
+        <source>Screenshot quality</source>
+        <translation>截图质量</translation>
+    </message>
+    <message>
+        <source>Adb screenshot</source>
+        <translation>Adb 截图</translation>
+    </message>
+    <message>
+        <source>Play phone audio in single window</source>
+        <translation>单窗口播放手机声音</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>File sending path</source>
+        <translation>文件发送路径</translation>
+    </message>
+    <message>
+        <source>Screenshot path</source>
+        <translation>截图路径</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>更改</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>User data</source>
+        <translation>用户数据</translation>
+    </message>
+</context>
 </TS>

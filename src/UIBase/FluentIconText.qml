@@ -1,0 +1,6 @@
+import QtQuick 2.15
+
+// One glyph of the icon font (the same control as FluentIcon, kept under
+// both names).
+FluentIcon {
+}
