@@ -385,4 +385,22 @@
         <translation>用户数据</translation>
     </message>
 </context>
+<context>
+    <name>Dynamic</name>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Ungrouped</source>
+        <translation>未分组</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceManager</name>
+    <message>
+        <source>Start tcpip failed</source>
+        <translation>开启 tcpip 失败</translation>
+    </message>
+</context>
 </TS>
