@@ -32,7 +32,13 @@ void apply()
 
 } // namespace appidentity
 
-std::unique_ptr<QSettings> varelSettings()
+QSettings *varelSettings()
 {
-    return std::make_unique<QSettings>();
+    static QSettings *settings = [] {
+        auto *shared = new QSettings();
+        // Flushed before the application object goes.
+        qAddPostRoutine([] { varelSettings()->sync(); });
+        return shared;
+    }();
+    return settings;
 }

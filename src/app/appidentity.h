@@ -4,7 +4,6 @@
 
 #include <QSettings>
 #include <QString>
-#include <memory>
 
 namespace appidentity {
 
@@ -21,5 +20,8 @@ void apply();
 
 } // namespace appidentity
 
-// A settings object with the default scope (organisation and display name).
-std::unique_ptr<QSettings> varelSettings();
+// The process-wide settings object with the default scope (organisation and
+// display name). One shared object: opening a store per call would parse and
+// write the file on every persisted change. User-interface thread only;
+// changes reach the file from the event loop, at sync(), and at exit.
+QSettings *varelSettings();
