@@ -505,43 +505,35 @@ template <typename F> void MirrorManager::forEachTarget(F &&f)
     }
 }
 
-void MirrorManager::mouseEvent(const QMouseEvent *from, const QSize &, const QSize &showSize)
+template <typename Event, typename Deliver>
+void MirrorManager::broadcastInput(const Event *from, const QSize &showSize, Deliver deliver)
 {
+    // Targets and the host's view size are taken now; sessions and their
+    // picture sizes when the (possibly delayed) copy is delivered.
     const QStringList targets = broadcastTargets();
     if (targets.isEmpty())
         return;
-    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize](QEvent *copy) {
+    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize, deliver](QEvent *copy) {
         for (const QString &target : targets) {
             if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
-                session->mouseEvent(static_cast<QMouseEvent *>(copy), frameSizeOf(target), showSize);
+                deliver(session.data(), static_cast<Event *>(copy), frameSizeOf(target), showSize);
         }
     });
+}
+
+void MirrorManager::mouseEvent(const QMouseEvent *from, const QSize &, const QSize &showSize)
+{
+    broadcastInput(from, showSize, [](qsc::IDevice *d, QMouseEvent *e, const QSize &f, const QSize &s) { d->mouseEvent(e, f, s); });
 }
 
 void MirrorManager::wheelEvent(const QWheelEvent *from, const QSize &, const QSize &showSize)
 {
-    const QStringList targets = broadcastTargets();
-    if (targets.isEmpty())
-        return;
-    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize](QEvent *copy) {
-        for (const QString &target : targets) {
-            if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
-                session->wheelEvent(static_cast<QWheelEvent *>(copy), frameSizeOf(target), showSize);
-        }
-    });
+    broadcastInput(from, showSize, [](qsc::IDevice *d, QWheelEvent *e, const QSize &f, const QSize &s) { d->wheelEvent(e, f, s); });
 }
 
 void MirrorManager::keyEvent(const QKeyEvent *from, const QSize &, const QSize &showSize)
 {
-    const QStringList targets = broadcastTargets();
-    if (targets.isEmpty())
-        return;
-    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize](QEvent *copy) {
-        for (const QString &target : targets) {
-            if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
-                session->keyEvent(static_cast<QKeyEvent *>(copy), frameSizeOf(target), showSize);
-        }
-    });
+    broadcastInput(from, showSize, [](qsc::IDevice *d, QKeyEvent *e, const QSize &f, const QSize &s) { d->keyEvent(e, f, s); });
 }
 
 void MirrorManager::postGoBack() { forEachTarget([](qsc::IDevice *d) { d->postGoBack(); }); }

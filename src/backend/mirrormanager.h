@@ -90,6 +90,8 @@ private:
     void restartSerials(const QStringList &serials);
     void fillCommonParams(qsc::DeviceParams &params, const QString &serial) const;
     template <typename F> void forEachTarget(F &&f);
+    template <typename Event, typename Deliver>
+    void broadcastInput(const Event *from, const QSize &showSize, Deliver deliver);
     // Runs `action` on a copy of `event`, now or after `delay` ms, never
     // before an earlier host event's delivery.
     void dispatchBroadcastEvent(int delay, const QEvent *event, std::function<void(QEvent *)> action);
