@@ -62,11 +62,8 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const
 
 QmlDevice *DeviceListModel::getBySerial(const QString &serial) const
 {
-    for (QmlDevice *device : m_devices) {
-        if (device->serial() == serial)
-            return device;
-    }
-    return nullptr;
+    // Serials are unique in the list, so the index gives what a scan in row order would.
+    return m_bySerial.value(serial, nullptr);
 }
 
 QmlDevice *DeviceListModel::getByNumber(int number) const
@@ -114,6 +111,7 @@ QmlDevice *DeviceListModel::addDevice(const QString &serial)
         emit deviceStateChanged();
     });
     m_devices.append(device);
+    m_bySerial.insert(serial, device);
     endInsertRows();
 
     connect(device, &QmlDevice::numberChanged, this, [this, device] { notifyRow(device, NumberRole); });
@@ -128,6 +126,7 @@ void DeviceListModel::removeDevice(const QString &serial)
             continue;
         beginRemoveRows(QModelIndex(), row, row);
         QmlDevice *device = m_devices.takeAt(row);
+        m_bySerial.remove(serial);
         // Deferred: callers holding the pointer may still use it in this event.
         device->deleteLater();
         endRemoveRows();

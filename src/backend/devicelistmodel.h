@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -59,4 +60,6 @@ private:
     void notifyRow(QmlDevice *device, int role);
 
     QVector<QmlDevice *> m_devices;
+    // Serial → device, so a listing of many phones costs no scan per line.
+    QHash<QString, QmlDevice *> m_bySerial;
 };
