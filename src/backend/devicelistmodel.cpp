@@ -3,6 +3,8 @@
 #include "appidentity.h"
 #include "qmldevice.h"
 
+#include <QTimer>
+
 namespace {
 const QString kHistoryKey = QStringLiteral("VarelConfig/historyDevices");
 const QString kShowHistoryKey = QStringLiteral("VarelConfig/showHistoryDevices");
@@ -145,6 +147,20 @@ QStringList DeviceListModel::historySerials()
     return varelSettings()->value(kHistoryKey).toStringList();
 }
 
+void DeviceListModel::syncSoon()
+{
+    // One write per event-loop turn: a listing that brings hundreds of new
+    // phones would otherwise rewrite the whole store once per phone.
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, [] {
+        pending = false;
+        varelSettings()->sync();
+    });
+}
+
 void DeviceListModel::addHistorySerial(const QString &serial)
 {
     if (serial.isEmpty())
@@ -155,7 +171,7 @@ void DeviceListModel::addHistorySerial(const QString &serial)
         return;
     list.append(serial);
     settings->setValue(kHistoryKey, list);
-    settings->sync();
+    syncSoon();
 }
 
 void DeviceListModel::removeHistorySerials(const QStringList &serials)

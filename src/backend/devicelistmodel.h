@@ -57,6 +57,7 @@ signals:
     void deviceStateChanged();
 
 private:
+    static void syncSoon();
     void notifyRow(QmlDevice *device, int role);
 
     QVector<QmlDevice *> m_devices;
