@@ -14,7 +14,10 @@
 namespace qsc {
 
 namespace {
-constexpr int kAcceptTimeoutMs = 1000;
+// How long the phone's server has to dial back once its process runs. One
+// second failed sound starts whenever the host or the phone was busy (dozens
+// of phones starting at once); five still ends a dead start quickly.
+constexpr int kAcceptTimeoutMs = 5000;
 constexpr int kConnectRetryMs = 300;
 constexpr int kSocketWaitMs = 1000;
 constexpr int kInfoPollMs = 300;
