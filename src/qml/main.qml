@@ -1,18 +1,726 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import UIBase 1.0
+import VarelGroupControl 1.0
+import "component"
+import "device"
+import "menu"
+import "window"
+import "device/GridLogic.js" as GridLogic
 
-// Stand-in main window until the real one is built.
-Window {
-    width: 960
-    height: 640
+// The main window: title bar, tool bar, sidebar, the live device grid and
+// the status bar, and the functions the other documents call on it.
+FluentFramelessWindow {
+    id: mainWindow
+    objectName: "mainWindow"
+
+    property bool disableAllTitleRow: false
+    property string adText: "<a style='color:##;' href='#'>" + qsTr("Mirror automation script designer")
+                            + "</a>　<a style='color:##;' href='#'>" + qsTr("Mirror AI automation") + "</a>"
+    property string helpDoc: "<a style='color:##;' href='#'>" + qsTr("Help documentation") + "</a>"
+    property string officialGroup: "<a style='color:##;' href='#'>" + qsTr("QQ group") + "</a>"
+    property bool enableAd: true
+    property bool isMaximized: false
+    property rect lastRect: Qt.rect(0, 0, 0, 0)
+    property string updateVersion: ""
+    property string updateUrl: ""
+    // Device windows and their manager come with a later version.
+    readonly property bool singleWindowsAvailable: false
+    readonly property string laterTip: qsTr("Available in a later version")
+    property var currentMenuDevice: null
+    property string lastClipboardText: ""
+    property bool started: false
+
+    readonly property var config: settingWindow.configViewModel
+    readonly property alias deviceGridView: deviceGrid
+    readonly property alias toast: toast
+    readonly property alias mainWindowViewModel: viewModel
+
+    readonly property int defaultWidth: Math.min(1440, Screen.width - 40)
+    readonly property int defaultHeight: Math.min(820, Screen.height - 40)
+
+    title: NativeDialog.appTitle()
+    width: defaultWidth
+    height: defaultHeight
+    minimumWidth: Math.min(900, Screen.width)
+    minimumHeight: Math.min(560, Screen.height)
+    titleBarHeight: 40
+    windowFlags: Qt.Window | Qt.WindowMinMaxButtonsHint | Qt.WindowCloseButtonHint
     visible: true
-    title: Qt.application.name
-    color: "#202020"
 
-    Text {
-        anchors.centerIn: parent
-        color: "#f0f0f0"
-        font.pixelSize: 18
-        text: Qt.application.name + " " + Qt.application.version
+    MainWindowViewModel { id: viewModel }
+
+    // ---- functions other documents call
+
+    function showSelectDeviceTips() { toast.showInfo(qsTr("Please select device first")) }
+    function showOperationCompletedTips() { toast.showInfo(qsTr("Operation completed")) }
+    function showToastInfo(msg) { toast.showInfo(msg) }
+    function showToastError(msg) { toast.showError(msg) }
+
+    function deviceAt(row) {
+        return DeviceListViewModel.data(DeviceListViewModel.index(row, 0), DeviceListViewModel.DeviceViewModelRole)
+    }
+    function filteredDeviceAt(row) {
+        var m = DeviceListGroupFilterModel
+        return m.data(m.index(row, 0), DeviceListViewModel.DeviceViewModelRole)
+    }
+
+    function getDeviceViewModelBySerial(serial) {
+        var n = DeviceListViewModel.rowCount()
+        for (var i = 0; i < n; ++i) {
+            var d = deviceAt(i)
+            if (d && d.serial === serial)
+                return d
+        }
+        return null
+    }
+
+    function getSelectDeviceSerial() {
+        var serials = []
+        var n = DeviceListViewModel.rowCount()
+        for (var i = 0; i < n; ++i) {
+            var d = deviceAt(i)
+            if (d && d.select)
+                serials.push(d.serial)
+        }
+        return serials
+    }
+
+    function selectAllDevice(select) { DeviceListViewModel.setAllSelected(DeviceListViewModel.model, select) }
+    function selectAll(select) { DeviceListViewModel.setAllSelected(DeviceListGroupFilterModel, select) }
+    function selectOne(serial) { DeviceListViewModel.selectOnlyDevice(DeviceListGroupFilterModel, serial) }
+
+    function isSelectedAll(select) {
+        var n = DeviceListGroupFilterModel.rowCount()
+        if (n === 0)
+            return false
+        for (var i = 0; i < n; ++i) {
+            var d = filteredDeviceAt(i)
+            if (d && d.select !== select)
+                return false
+        }
+        return true
+    }
+
+    function indexOfDeviceViewModel(device) {
+        var n = DeviceListGroupFilterModel.rowCount()
+        for (var i = 0; i < n; ++i) {
+            if (filteredDeviceAt(i) === device)
+                return i
+        }
+        return -1
+    }
+
+    function deviceGridViewPositionView(index) { deviceGrid.positionViewAtIndex(index) }
+
+    function clearAllDeviceControlingState() {
+        var n = DeviceListViewModel.rowCount()
+        for (var i = 0; i < n; ++i)
+            GridLogic.clearControl(deviceAt(i))
+    }
+
+    function popupCenterMenu(item, menu) {
+        var p = item.mapToItem(mainWindow.contentItem, 0, 0)
+        menu.x = p.x - (menu.width - item.width) / 2
+        menu.y = p.y + item.height + 4
+        menu.open()
+    }
+
+    function runShellOnSelected(args, tag, tip, parallel) {
+        var serials = getSelectDeviceSerial()
+        if (serials.length === 0) {
+            showSelectDeviceTips()
+            return false
+        }
+        if (parallel)
+            AdbCommandBridge.runAsyncParallel(tag ? tag : "menu-command", serials, args)
+        else
+            AdbCommandBridge.runAsync(tag ? tag : "menu-command", serials, args)
+        if (tip)
+            showToastInfo(tip)
+        return true
+    }
+
+    function runLaunchAppOnSelected(pkg, tip) {
+        var serials = getSelectDeviceSerial()
+        if (serials.length === 0) {
+            showSelectDeviceTips()
+            return false
+        }
+        AdbCommandBridge.launchAppsParallel("adb-openapp", serials, [pkg])
+        if (tip)
+            showToastInfo(tip)
+        return true
+    }
+
+    readonly property var adbCommands: [
+        { id: "douyin", text: qsTr("Open Douyin"), pkg: "com.ss.android.ugc.aweme", tip: qsTr("Opening Douyin") },
+        { id: "xiaohongshu", text: qsTr("Open Xiaohongshu"), pkg: "com.xingin.xhs", tip: qsTr("Opening Xiaohongshu") },
+        { id: "wechat", text: qsTr("Open WeChat"), pkg: "com.tencent.mm", tip: qsTr("Opening WeChat") },
+        { id: "xianyu", text: qsTr("Open Xianyu"), pkg: "com.taobao.idlefish", tip: qsTr("Opening Xianyu") },
+        { id: "varelpelo", text: qsTr("Open Varel Pelo"), pkg: "com.morlint.pelo", tip: qsTr("Opening Varel Pelo") },
+        { id: "varelbrantoke", text: qsTr("Open Varel Brantoke"), pkg: "com.morlint.brantoke", tip: qsTr("Opening Varel Brantoke") },
+        { id: "browser", text: qsTr("Open browser"), enabled: typeof LinkConfig !== "undefined", tip: laterTip },
+        { id: "screenshot", text: qsTr("Screenshot") },
+        { id: "swipeup", text: qsTr("Swipe up"), shell: "input swipe 360 740 360 156" },
+        { id: "swipedown", text: qsTr("Swipe down"), shell: "input swipe 360 156 360 740" },
+        { id: "swipeleft", text: qsTr("Swipe left"), shell: "input swipe 560 480 160 480" },
+        { id: "swiperight", text: qsTr("Swipe right"), shell: "input swipe 160 480 560 480" }
+    ]
+
+    // Returns false when nothing was run (no selection or an unknown id).
+    function runAdbCommand(id) {
+        var entry = null
+        for (var i = 0; i < adbCommands.length; ++i) {
+            if (adbCommands[i].id === id)
+                entry = adbCommands[i]
+        }
+        if (!entry)
+            return false
+        if (getSelectDeviceSerial().length === 0) {
+            showSelectDeviceTips()
+            return false
+        }
+        if (entry.pkg)
+            return runLaunchAppOnSelected(entry.pkg, entry.tip)
+        if (entry.shell)
+            return runShellOnSelected(["shell", entry.shell], "adb-swipe", "", true)
+        if (id === "browser")
+            return runShellOnSelected(["shell", "input keyevent 3 && am start -a android.intent.action.VIEW -d "
+                                       + LinkConfig.browserUrl()], "adb-openapp", qsTr("Opening browser"), true)
+        if (id === "screenshot") {
+            var serials = getSelectDeviceSerial()
+            for (var s = 0; s < serials.length; ++s) {
+                var d = getDeviceViewModelBySerial(serials[s])
+                if (d && d.deviceControllerViewModel)
+                    d.deviceControllerViewModel.screenshot()
+            }
+            showToastInfo(qsTr("Screenshot saved"))
+            return true
+        }
+        return false
+    }
+
+    // Device windows arrive with a later version; these keep their callers working meanwhile.
+    function showSingleWindow(device) { }
+    function closeSingleWindow(serial) { }
+    function getDeviceWindow(serial) { return null }
+    function forEachWindow(cb) { }
+    function getAllWindowsInfo() { return [] }
+    function rotateAllSingleWindows() { }
+    function setAllSingleWindowsFrameless(b) { }
+    function raiseAllVisibleWindows() { }
+    function layoutAllSingleWindows(type) { }
+
+    function openDeviceMenu(device) { currentMenuDevice = device }
+
+    function sendVarelChatText(text, serial) {
+        if (!text || !serial)
+            return
+        var d = getDeviceViewModelBySerial(serial)
+        if (!d || !d.deviceControllerViewModel) {
+            showSelectDeviceTips()
+            return
+        }
+        if (config.adbKeyboard)
+            d.deviceControllerViewModel.postAdbTextInput(text)
+        else
+            d.deviceControllerViewModel.clipboardPasteText(text)
+        showToastInfo(qsTr("Send success"))
+    }
+
+    function groupWindowZoom(plus) { mirrorSettingMenu.stepGroupSize(plus) }
+    function singleWindowZoom(plus) { mirrorSettingMenu.stepSingleSize(plus) }
+    function scheduleMirrorRestart() { settingWindow.mirrorRestartScheduler.schedule() }
+
+    function triggerSelectAllShortcut() { selectAll(!selectAllBox.checked) }
+
+    function coloured(text) { return GridLogic.colourLinks(text, FluentTheme.textDisabled) }
+
+    function applyLinkConfig(cfg) {
+        if (!cfg)
+            return
+        if (cfg.helpDoc) helpDoc = cfg.helpDoc
+        if (cfg.officialGroup) officialGroup = cfg.officialGroup
+        if (cfg.adText) adText = cfg.adText
+        if (cfg.disableAllTitleRow !== undefined) disableAllTitleRow = !!cfg.disableAllTitleRow
+        if (cfg.enableAd !== undefined) enableAd = !!cfg.enableAd
+    }
+
+    // ---- geometry memory
+
+    function screenAreas() {
+        var list = []
+        var screens = Qt.application.screens
+        for (var i = 0; i < screens.length; ++i)
+            list.push({ x: screens[i].virtualX, y: screens[i].virtualY, width: screens[i].width, height: screens[i].height })
+        return list
+    }
+
+    function placeWindow() {
+        x = Math.round((Screen.width - width) / 2)
+        y = Math.round((Screen.height - height) / 2)
+        if (!config.resetLastWindowRect || viewModel.mainWindowPosition.length === 0)
+            return
+        var geo = GridLogic.parseGeometry(viewModel.mainWindowPosition)
+        if (!GridLogic.acceptedOnScreens(geo, screenAreas(), titleBarHeight / 2))
+            return
+        x = geo.x
+        y = geo.y
+        if (geo.maximized) {
+            width = geo.width
+            height = geo.height
+            lastRect = Qt.rect(geo.x, geo.y, geo.width, geo.height)
+            showMaximized()
+        } else {
+            width = geo.width
+            height = geo.height
+        }
+    }
+
+    function trackGeometry() {
+        if (!started)
+            return
+        var r = Qt.rect(x, y, width, height)
+        if (GridLogic.coversScreen(r, screenAreas()) || visibility === Window.Maximized || visibility === Window.FullScreen)
+            return
+        lastRect = r
+    }
+    onXChanged: trackGeometry()
+    onYChanged: trackGeometry()
+    onWidthChanged: trackGeometry()
+    onHeightChanged: trackGeometry()
+    onVisibilityChanged: {
+        if (visibility === Window.Maximized)
+            isMaximized = true
+        else if (visibility === Window.Windowed)
+            isMaximized = false
+    }
+
+    function saveGeometry() {
+        if (lastRect.width > 0 && lastRect.height > 0)
+            viewModel.mainWindowPosition = GridLogic.formatGeometry(lastRect, isMaximized)
+    }
+
+    onClosing: function (close) {
+        saveGeometry()
+        Qt.quit()
+    }
+    Component.onDestruction: saveGeometry()
+
+    function applyAdbServerAddress(showTip) {
+        if (!config.adbServerIpAddrEnable || config.adbServerIpAddr.length === 0)
+            return
+        AdbCommandBridge.runAsync("adb-server-addr", [], ["connect", config.adbServerIpAddr + ":5555"])
+        if (showTip)
+            showToastInfo(qsTr("Connecting to ADB service: ") + config.adbServerIpAddr)
+    }
+
+    Component.onCompleted: {
+        if (typeof LinkConfig !== "undefined")
+            applyLinkConfig(LinkConfig.config())
+        placeWindow()
+        started = true
+        trackGeometry()
+        applyAdbServerAddress(false)
+    }
+
+    // ---- signals of the backend
+
+    Connections {
+        target: DeviceListViewModel
+        function onSignalOpenWifiAdb(success, number, msg) {
+            if (success)
+                showToastInfo(qsTr("Device ") + number + qsTr(" open wifi adb success"))
+            else
+                showToastError(qsTr("Device ") + number + qsTr(" open wifi adb failed:") + msg)
+        }
+        function onCountsChanged() { mainWindow.refreshSelectBoxes() }
+        function onSignalShowSingleWindow(serial) {
+            var d = getDeviceViewModelBySerial(serial)
+            if (d)
+                showSingleWindow(d)
+        }
+        function onSignalShowToastInfo(msg) { showToastInfo(msg) }
+        function onSignalShowToastError(msg) { showToastError(msg) }
+    }
+
+    Connections {
+        target: config
+        function onAdbServerIpAddrEnableChanged() { mainWindow.applyAdbServerAddress(true) }
+    }
+
+    // ---- clipboard of the first selected phone to the computer
+
+    Timer {
+        id: clipboardTimer
+        interval: 1200
+        repeat: true
+        running: mainWindow.config.autoSyncClipboard
+        onTriggered: mainWindow.syncClipboard()
+    }
+
+    function clipboardTextOf(output) {
+        var m = /(?:mClipData|data|clip)\s*[:=]\s*([^\r\n]*)/i.exec(String(output))
+        return m ? m[1].trim() : ""
+    }
+    function acceptClipboardText(text) {
+        return text.length > 0 && text !== lastClipboardText && text !== "null" && text.length < 2000
+    }
+    function syncClipboard() {
+        var serials = getSelectDeviceSerial()
+        if (serials.length === 0)
+            return
+        var text = clipboardTextOf(AdbCommandBridge.runSync(serials[0], ["shell", "dumpsys", "clipboard"], 3000))
+        if (!acceptClipboardText(text))
+            return
+        lastClipboardText = text
+        clipboardWriter.text = text
+        clipboardWriter.selectAll()
+        clipboardWriter.copy()
+        clipboardWriter.text = ""
+    }
+    TextEdit { id: clipboardWriter; visible: false }
+
+    // ---- shortcuts
+
+    Shortcut {
+        sequence: "Ctrl+A"
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        onActivated: mainWindow.triggerSelectAllShortcut()
+    }
+    Shortcut { sequences: ["Ctrl+=", "Ctrl++"]; onActivated: mainWindow.groupWindowZoom(true) }
+    Shortcut { sequence: "Ctrl+-"; onActivated: mainWindow.groupWindowZoom(false) }
+
+    // ---- owned windows and popups
+
+    SettingWindow { id: settingWindow; visible: false }
+
+    FluentToast {
+        id: toast
+        objectName: "mainToast"
+        function showInfo(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xF167), "#0f7b0f", 1500) }
+        function showSuccess(msg) { showInfo(msg) }
+        function showWarning(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xE7BA), "#f7630c", 2000) }
+        function showWarn(msg) { showWarning(msg) }
+        function showError(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xEB90), "#c42b1c", 3000) }
+    }
+
+    MirrorSettingMenu {
+        id: mirrorSettingMenu
+        config: mainWindow.config
+        grid: deviceGrid
+    }
+
+    CommandGridMenu {
+        id: adbCommandMenu
+        objectName: "adbCommandMenu"
+        commands: mainWindow.adbCommands
+        onCommandTriggered: function (commandId) { mainWindow.runAdbCommand(commandId) }
+    }
+
+    Popup {
+        id: adbMenu
+        width: 100
+        padding: 4
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle { radius: 6; color: FluentTheme.menuBackground; border.width: 1; border.color: FluentTheme.divider }
+        contentItem: Column {
+            spacing: 4
+            Repeater {
+                model: [
+                    { id: "start", text: qsTr("Start") },
+                    { id: "stop", text: qsTr("Stop") },
+                    { id: "restart", text: qsTr("Restart") },
+                    { id: "cmd", text: Qt.platform.os === "windows" ? qsTr("Cmd") : qsTr("Shell") },
+                    { id: "lan", text: qsTr("Lan server") }
+                ]
+                FluentButton {
+                    width: adbMenu.width - 8
+                    height: 30
+                    text: modelData.text
+                    onClicked: {
+                        adbMenu.close()
+                        mainWindow.runAdbServerCommand(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+    Timer { id: adbRestartTimer; interval: 1000; onTriggered: viewModel.execAdbCmd("start") }
+
+    function runAdbServerCommand(id) {
+        if (id === "start") {
+            viewModel.execAdbCmd("start")
+        } else if (id === "stop") {
+            viewModel.execAdbCmd("kill")
+        } else if (id === "restart") {
+            viewModel.execAdbCmd("kill")
+            adbRestartTimer.restart()
+        } else if (id === "cmd") {
+            viewModel.startAdbCmd()
+            return
+        } else if (id === "lan") {
+            viewModel.startAdbLanServer()
+            return
+        }
+        showOperationCompletedTips()
+    }
+
+    function refreshSelectBoxes() {
+        selectAllBox.checked = isSelectedAll(true)
+        deselectAllBox.checked = isSelectedAll(false)
+    }
+
+    // ---- layout
+
+    Column {
+        anchors.fill: parent
+
+        // Title bar
+        Rectangle {
+            id: titleBar
+            objectName: "mainTitleBar"
+            width: parent.width
+            height: 40
+            color: FluentTheme.titleBar
+
+            FluentDragMoveWindowArea {
+                anchors.fill: parent
+                dragWindow: mainWindow
+                enableDoubleClickedShowMax: true
+            }
+
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 26
+
+                Row {
+                    spacing: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    Image {
+                        width: 26; height: 26
+                        source: "qrc:/image/tray/logo.png"
+                        sourceSize: Qt.size(26, 26)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    FluentText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        font.bold: true
+                        text: mainWindow.title + "  " + Qt.application.version
+                    }
+                }
+                Repeater {
+                    model: [
+                        { text: mainWindow.helpDoc, shown: mainWindow.helpDoc.length > 0 },
+                        { text: mainWindow.officialGroup, shown: mainWindow.officialGroup.length > 0 },
+                        { text: mainWindow.adText, shown: mainWindow.enableAd }
+                    ]
+                    FluentText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !mainWindow.disableAllTitleRow && modelData.shown
+                        textFormat: Text.RichText
+                        text: mainWindow.coloured(modelData.text)
+                        onLinkActivated: function (link) { Qt.openUrlExternally(link) }
+                    }
+                }
+            }
+
+            Row {
+                anchors.right: parent.right
+                height: parent.height
+                FluentIconButton {
+                    width: 46; height: titleBar.height; radius: 0
+                    iconCode: FluentIconGlyph.glyph("chromeMinimize")
+                    onClicked: mainWindow.showMinimized()
+                }
+                FluentIconButton {
+                    width: 46; height: titleBar.height; radius: 0
+                    visible: mainWindow.visibility === Window.Windowed
+                    iconCode: FluentIconGlyph.glyph("chromeMaximize")
+                    onClicked: mainWindow.showMaximized()
+                }
+                FluentIconButton {
+                    width: 46; height: titleBar.height; radius: 0
+                    visible: mainWindow.visibility === Window.Maximized || mainWindow.visibility === Window.FullScreen
+                    iconCode: FluentIconGlyph.glyph("chromeRestore")
+                    onClicked: mainWindow.showNormal()
+                }
+                FluentIconButton {
+                    objectName: "mainCloseButton"
+                    width: 46; height: titleBar.height; radius: 0
+                    hoveredColor: "#e81123"
+                    iconCode: FluentIconGlyph.glyph("chromeClose")
+                    onClicked: mainWindow.close()
+                }
+            }
+
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: FluentTheme.divider }
+        }
+
+        // Tool bar
+        Row {
+            id: toolBar
+            height: 32
+            spacing: 8
+
+            Item {
+                width: viewModel.controlManageViewVisble ? sidebar.width + 6 : sidebarSwitch.width + 6
+                height: parent.height
+                FluentSwitch {
+                    id: sidebarSwitch
+                    objectName: "sidebarSwitch"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 20
+                    indicatorOnLeft: true
+                    text: qsTr("Sidebar")
+                    checked: viewModel.controlManageViewVisble
+                    onToggled: viewModel.controlManageViewVisble = checked
+                }
+            }
+            FluentFilledButton {
+                id: mirrorSettingButton
+                width: 78; height: 30
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Mirror setting")
+                onClicked: mainWindow.popupCenterMenu(mirrorSettingButton, mirrorSettingMenu)
+            }
+            GuardedButton {
+                width: 78; height: 30
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Varel actions")
+                available: false
+                unavailableTip: mainWindow.laterTip
+            }
+            FluentFilledButton {
+                id: adbCmdButton
+                objectName: "adbCmdButton"
+                width: 78; height: 30
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Adb cmd")
+                onClicked: mainWindow.popupCenterMenu(adbCmdButton, adbCommandMenu)
+            }
+            FluentFilledButton {
+                id: adbButton
+                width: 78; height: 30
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Adb")
+                onClicked: mainWindow.popupCenterMenu(adbButton, adbMenu)
+            }
+            GuardedButton {
+                width: 84; height: 30
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Adb script")
+                available: false
+                unavailableTip: mainWindow.laterTip
+            }
+            GuardedButton {
+                width: 96; height: 30
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Auto.js script")
+                available: false
+                unavailableTip: mainWindow.laterTip
+            }
+            FluentCheckBox {
+                id: selectAllBox
+                objectName: "selectAllBox"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Select all")
+                onReleased: {
+                    checked = mainWindow.isSelectedAll(true)
+                    if (!checked)
+                        mainWindow.selectAll(true)
+                }
+            }
+            FluentCheckBox {
+                id: deselectAllBox
+                objectName: "deselectAllBox"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Deselect all")
+                onReleased: {
+                    checked = mainWindow.isSelectedAll(false)
+                    if (!checked)
+                        mainWindow.selectAll(false)
+                }
+            }
+            Item {
+                width: framelessBox.implicitWidth
+                height: parent.height
+                FluentCheckBox {
+                    id: framelessBox
+                    anchors.verticalCenter: parent.verticalCenter
+                    enabled: false
+                    text: qsTr("Single window frameless")
+                }
+                MouseArea { id: framelessHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                FluentToolTip { visible: framelessHover.containsMouse; text: mainWindow.laterTip }
+            }
+        }
+
+        // Content
+        Item {
+            width: parent.width
+            height: parent.height - titleBar.height - toolBar.height - statusBar.height
+
+            ControlManageView {
+                id: sidebar
+                objectName: "sidebar"
+                mainWindow: mainWindow
+                x: 6
+                y: 0
+                width: LanguageManage.getSidebarWidth()
+                height: parent.height - 6
+                visible: viewModel.controlManageViewVisble
+                onSettingRequested: {
+                    settingWindow.visible = !settingWindow.visible
+                    if (settingWindow.visible)
+                        settingWindow.raise()
+                }
+            }
+
+            DeviceGridView {
+                id: deviceGrid
+                objectName: "deviceGrid"
+                x: sidebar.visible ? sidebar.x + sidebar.width + 6 : 6
+                y: 0
+                width: parent.width - x - 6
+                height: parent.height - 6
+            }
+        }
+
+        // Status bar
+        Rectangle {
+            id: statusBar
+            objectName: "statusBar"
+            width: parent.width
+            height: 30
+            color: FluentTheme.controlAccent
+
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+                FluentText { objectName: "devicesCountText"; color: FluentTheme.controlAccentText; text: qsTr("Devices: ") + DeviceListViewModel.devicesCount }
+                FluentText { color: FluentTheme.controlAccentText; opacity: 0.6; text: "▪" }
+                FluentText { objectName: "connectedCountText"; color: FluentTheme.controlAccentText; text: qsTr("Connected: ") + DeviceListViewModel.connectedDevicesCount }
+                FluentText { color: FluentTheme.controlAccentText; opacity: 0.6; text: "▪" }
+                FluentText { objectName: "mirroredCountText"; color: FluentTheme.controlAccentText; text: qsTr("Mirrored: ") + DeviceListViewModel.mirroredDevicesCount }
+                FluentText { color: FluentTheme.controlAccentText; opacity: 0.6; text: "▪" }
+                FluentText { objectName: "selectedCountText"; color: FluentTheme.controlAccentText; text: qsTr("Selected: ") + DeviceListViewModel.selectedDevicesCount }
+            }
+        }
     }
 }

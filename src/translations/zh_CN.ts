@@ -111,6 +111,150 @@
         <source>Mirror AI automation</source>
         <translation>投屏 AI 自动化</translation>
     </message>
+    <message>
+        <source>Available in a later version</source>
+        <translation>将在后续版本提供</translation>
+    </message>
+    <message>
+        <source>Opening browser</source>
+        <translation>正在打开浏览器</translation>
+    </message>
+    <message>
+        <source>Open Douyin</source>
+        <translation>打开抖音</translation>
+    </message>
+    <message>
+        <source>Open Xiaohongshu</source>
+        <translation>打开小红书</translation>
+    </message>
+    <message>
+        <source>Open WeChat</source>
+        <translation>打开微信</translation>
+    </message>
+    <message>
+        <source>Open Xianyu</source>
+        <translation>打开闲鱼</translation>
+    </message>
+    <message>
+        <source>Open Varel Pelo</source>
+        <translation>打开 Varel Pelo</translation>
+    </message>
+    <message>
+        <source>Open Varel Brantoke</source>
+        <translation>打开 Varel Brantoke</translation>
+    </message>
+    <message>
+        <source>Open browser</source>
+        <translation>打开浏览器</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Swipe up</source>
+        <translation>上滑</translation>
+    </message>
+    <message>
+        <source>Swipe down</source>
+        <translation>下滑</translation>
+    </message>
+    <message>
+        <source>Swipe left</source>
+        <translation>左滑</translation>
+    </message>
+    <message>
+        <source>Swipe right</source>
+        <translation>右滑</translation>
+    </message>
+    <message>
+        <source>Device </source>
+        <translation>设备 </translation>
+    </message>
+    <message>
+        <source> open wifi adb success</source>
+        <translation> 开启无线 adb 成功</translation>
+    </message>
+    <message>
+        <source> open wifi adb failed:</source>
+        <translation> 开启无线 adb 失败：</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>Cmd</source>
+        <translation>命令行</translation>
+    </message>
+    <message>
+        <source>Shell</source>
+        <translation>终端</translation>
+    </message>
+    <message>
+        <source>Lan server</source>
+        <translation>局域网服务</translation>
+    </message>
+    <message>
+        <source>Sidebar</source>
+        <translation>侧边栏</translation>
+    </message>
+    <message>
+        <source>Mirror setting</source>
+        <translation>投屏设置</translation>
+    </message>
+    <message>
+        <source>Varel actions</source>
+        <translation>快捷操作</translation>
+    </message>
+    <message>
+        <source>Adb cmd</source>
+        <translation>Adb 命令</translation>
+    </message>
+    <message>
+        <source>Adb</source>
+        <translation>Adb</translation>
+    </message>
+    <message>
+        <source>Adb script</source>
+        <translation>Adb 脚本</translation>
+    </message>
+    <message>
+        <source>Auto.js script</source>
+        <translation>Auto.js 脚本</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Deselect all</source>
+        <translation>全不选</translation>
+    </message>
+    <message>
+        <source>Single window frameless</source>
+        <translation>单窗口无边框</translation>
+    </message>
+    <message>
+        <source>Devices: </source>
+        <translation>设备: </translation>
+    </message>
+    <message>
+        <source>Connected: </source>
+        <translation>已连接: </translation>
+    </message>
+    <message>
+        <source>Mirrored: </source>
+        <translation>投屏中: </translation>
+    </message>
+    <message>
+        <source>Selected: </source>
+        <translation>已选: </translation>
+    </message>
 </context>
 <context>
     <name>FluentPopup</name>
@@ -401,6 +545,158 @@
     <message>
         <source>Start tcpip failed</source>
         <translation>开启 tcpip 失败</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceView</name>
+    <message>
+        <source>Start push file</source>
+        <translation>开始推送文件</translation>
+    </message>
+    <message>
+        <source>Push file finish</source>
+        <translation>文件推送完成</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Unauthorized</source>
+        <translation>未授权</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>启动中</translation>
+    </message>
+    <message>
+        <source>HostControl</source>
+        <translation>主控中</translation>
+    </message>
+    <message>
+        <source>Mirroring</source>
+        <translation>投屏中</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTile</name>
+    <message>
+        <source>Host</source>
+        <translation>主控</translation>
+    </message>
+    <message>
+        <source>Client</source>
+        <translation>被控</translation>
+    </message>
+    <message>
+        <source>Free</source>
+        <translation>空闲</translation>
+    </message>
+    <message>
+        <source>Show host window</source>
+        <translation>显示主控窗口</translation>
+    </message>
+    <message>
+        <source>Device windows come with a later version</source>
+        <translation>设备窗口将在后续版本提供</translation>
+    </message>
+</context>
+<context>
+    <name>ControlManageView</name>
+    <message>
+        <source>Available in a later version</source>
+        <translation>将在后续版本提供</translation>
+    </message>
+    <message>
+        <source>Send file</source>
+        <translation>发送文件</translation>
+    </message>
+    <message>
+        <source>Install apk</source>
+        <translation>安装 apk</translation>
+    </message>
+    <message>
+        <source>Adb cmd</source>
+        <translation>Adb 命令</translation>
+    </message>
+    <message>
+        <source>Scan wifi</source>
+        <translation>扫描无线</translation>
+    </message>
+    <message>
+        <source>Fault detect</source>
+        <translation>故障检测</translation>
+    </message>
+    <message>
+        <source>Text distribute</source>
+        <translation>文本分发</translation>
+    </message>
+    <message>
+        <source>Device group</source>
+        <translation>设备分组</translation>
+    </message>
+    <message>
+        <source>Timed task</source>
+        <translation>定时任务</translation>
+    </message>
+    <message>
+        <source>Script manage</source>
+        <translation>脚本管理</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Manage Group</source>
+        <translation>分组管理</translation>
+    </message>
+    <message>
+        <source>The group panel is available in a later version</source>
+        <translation>分组面板将在后续版本提供</translation>
+    </message>
+</context>
+<context>
+    <name>MirrorSettingMenu</name>
+    <message>
+        <source>Available in a later version</source>
+        <translation>将在后续版本提供</translation>
+    </message>
+    <message>
+        <source>Manage single window</source>
+        <translation>管理单窗口</translation>
+    </message>
+    <message>
+        <source>Rotate single window</source>
+        <translation>旋转单窗口</translation>
+    </message>
+    <message>
+        <source>Rotate group window</source>
+        <translation>旋转群控窗口</translation>
+    </message>
+    <message>
+        <source>Follow single rotate</source>
+        <translation>跟随单窗口旋转</translation>
+    </message>
+    <message>
+        <source>Direct control</source>
+        <translation>直接控制</translation>
+    </message>
+    <message>
+        <source>Single window size:</source>
+        <translation>单窗口大小:</translation>
+    </message>
+    <message>
+        <source>Group window size:</source>
+        <translation>群控窗口大小:</translation>
     </message>
 </context>
 </TS>

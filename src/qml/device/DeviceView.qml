@@ -1,0 +1,392 @@
+import QtQuick 2.15
+import QtQml 2.15
+import UIBase 1.0
+import VarelGroupControl 1.0
+import "GridLogic.js" as GridLogic
+
+// The surface of one phone, shared by grid tiles and device windows: the
+// live picture or the state, touch and keyboard turned into controller
+// calls, and files dropped on it pushed to the phone.
+Item {
+    id: surface
+
+    property var deviceViewModel: null
+    property bool primaryHost: true
+    property bool gridPreview: false
+    property bool singleStream: false
+    property bool renderingEnabled: true
+    property int targetOrientation: 0
+    property bool forwardShortcut: true
+    // Degrees; grid tiles and device windows keep 0.
+    property int surfaceRotation: 0
+
+    enum Orientation { Unknown, Portrait, Landscape }
+
+    signal clicked(var mouse)
+    signal doubleClicked(var mouse)
+    signal ctrlKey(bool press)
+
+    // What is attached now; kept for 50 ms after the device goes so a
+    // reused tile does not flash black.
+    property var attachedDevice: null
+    property var renderer: null
+    property var controller: null
+
+    readonly property var config: typeof settingWindow !== "undefined" && settingWindow
+                                  ? settingWindow.configViewModel : null
+    readonly property bool directControl: config ? config.clientDirectControl : true
+    readonly property bool mirroring: attachedDevice !== null && deviceViewModel !== null
+                                      && deviceViewModel.deviceState === DeviceViewModel.Mirroring
+    readonly property alias rendererVisible: rendererView.visible
+    readonly property alias touchLayer: touchArea
+    readonly property alias controllerInput: keyInput
+
+    function grabFocus() { keyInput.forceActiveFocus() }
+
+    function surfaceSize() { return Qt.size(Math.round(width), Math.round(height)) }
+
+    function mapped(x, y) {
+        var p = GridLogic.rotatePoint(x, y, width, height, surfaceRotation)
+        return Qt.point(p.x, p.y)
+    }
+
+    function toast(kind, msg) {
+        if (typeof mainWindow === "undefined" || !mainWindow)
+            return
+        if (kind === "error")
+            mainWindow.showToastError(msg)
+        else
+            mainWindow.showToastInfo(msg)
+    }
+
+    // Local paths of dropped URLs; Windows drive paths lose the slash before the drive.
+    function localPathsOf(urls) {
+        var files = []
+        for (var i = 0; i < urls.length; ++i) {
+            var text = String(urls[i])
+            if (text.indexOf("file://") === 0) {
+                text = decodeURIComponent(text.substring(7))
+                if (/^\/[A-Za-z]:\//.test(text))
+                    text = text.substring(1)
+            }
+            if (text.length > 0)
+                files.push(text)
+        }
+        return files
+    }
+
+    // Returns the number of files handed to the controller.
+    function pushDroppedUrls(urls) {
+        if (!deviceViewModel || !urls || urls.length === 0)
+            return 0
+        var ctl = deviceViewModel.deviceControllerViewModel
+        var files = localPathsOf(urls)
+        if (!ctl || files.length === 0)
+            return 0
+        toast("info", qsTr("Start push file"))
+        ctl.pushFiles(files)
+        return files.length
+    }
+
+    function attach() {
+        detachTimer.stop()
+        attachedDevice = deviceViewModel
+        renderer = singleStream ? deviceViewModel.singleWindowRendererViewModel
+                                : deviceViewModel.deviceRendererViewModel
+        controller = deviceViewModel.deviceControllerViewModel
+        if (!primaryHost)
+            Qt.callLater(grabFocus)
+    }
+
+    function detach() {
+        attachedDevice = null
+        renderer = null
+        controller = null
+    }
+
+    onDeviceViewModelChanged: {
+        if (deviceViewModel)
+            attach()
+        else
+            detachTimer.restart()
+    }
+    Component.onCompleted: if (deviceViewModel) attach()
+
+    Timer {
+        id: detachTimer
+        interval: 50
+        onTriggered: if (!surface.deviceViewModel) surface.detach()
+    }
+
+    // The renderer follows the surface: full decoded size, paused off screen,
+    // touches scaled by the size shown.
+    Binding { target: surface.renderer; property: "previewPixelSize"; value: Qt.size(0, 0); when: surface.renderer !== null; restoreMode: Binding.RestoreNone }
+    Binding { target: surface.renderer; property: "renderingEnabled"; value: surface.renderingEnabled; when: surface.renderer !== null; restoreMode: Binding.RestoreNone }
+    Binding { target: surface.renderer; property: "viewportSize"; value: surface.surfaceSize(); when: surface.renderer !== null; restoreMode: Binding.RestoreNone }
+
+    Connections {
+        target: surface.controller
+        ignoreUnknownSignals: true
+        function onSignalPushFileProgress(serial, success, progress, isFinal) {
+            if (isFinal)
+                surface.toast("info", qsTr("Push file finish"))
+        }
+        function onSignalInstallApkFinished(success, msg) {
+            if (!success)
+                surface.toast("error", msg)
+        }
+    }
+
+    DeviceRendererView {
+        id: rendererView
+        objectName: "rendererView"
+        anchors.fill: parent
+        renderer: surface.renderer
+        visible: surface.mirroring
+    }
+
+    // Keyboard capture and the fallback pointer input the touch layer lets through.
+    Item {
+        id: controllerView
+        anchors.fill: parent
+        visible: rendererView.visible
+
+        TextInput {
+            id: keyInput
+            objectName: "deviceKeyInput"
+            anchors.fill: parent
+            opacity: 0
+            cursorVisible: false
+            activeFocusOnPress: false
+            onTextChanged: {
+                if (text.length === 0)
+                    return
+                var committed = text
+                text = ""
+                if (!surface.controller)
+                    return
+                if (surface.config && surface.config.adbKeyboard)
+                    surface.controller.postAdbTextInput(committed)
+                else
+                    surface.controller.clipboardPasteText(committed)
+            }
+
+            Keys.onPressed: function (event) {
+                event.accepted = true
+                var ctl = surface.controller
+                if (event.key === Qt.Key_Control && !event.isAutoRepeat)
+                    surface.ctrlKey(true)
+                if (!ctl)
+                    return
+                if (event.modifiers === Qt.ControlModifier) {
+                    switch (event.key) {
+                    case Qt.Key_X: ctl.cut(); return
+                    case Qt.Key_C: ctl.copy(); return
+                    case Qt.Key_V: ctl.setDeviceClipboard(); return
+                    case Qt.Key_Up: ctl.volumeUp(); return
+                    case Qt.Key_Down: ctl.volumeDown(); return
+                    case Qt.Key_S: ctl.appSwitch(); return
+                    case Qt.Key_H: ctl.home(); return
+                    case Qt.Key_B: ctl.back(); return
+                    case Qt.Key_A:
+                        if (surface.forwardShortcut && typeof mainWindow !== "undefined" && mainWindow)
+                            mainWindow.triggerSelectAllShortcut()
+                        break
+                    }
+                }
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                        && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+                        && surface.config && surface.config.adbKeyboard && surface.config.enterAsSend) {
+                    ctl.postAdbEditorCode(4)
+                    return
+                }
+                ctl.keyEvent(surface.surfaceSize(), DeviceControllerViewModel.KeyPress, event.key, event.modifiers,
+                             event.text, event.isAutoRepeat, event.count)
+            }
+            Keys.onReleased: function (event) {
+                event.accepted = true
+                if (event.key === Qt.Key_Control && !event.isAutoRepeat)
+                    surface.ctrlKey(false)
+                var ctl = surface.controller
+                if (!ctl)
+                    return
+                if (event.modifiers === Qt.ControlModifier) {
+                    var shortcuts = [Qt.Key_X, Qt.Key_C, Qt.Key_V, Qt.Key_Up, Qt.Key_Down, Qt.Key_S, Qt.Key_H, Qt.Key_B]
+                    if (shortcuts.indexOf(event.key) >= 0)
+                        return
+                }
+                ctl.keyEvent(surface.surfaceSize(), DeviceControllerViewModel.KeyRelease, event.key, event.modifiers,
+                             event.text, event.isAutoRepeat, event.count)
+            }
+        }
+
+        MouseArea {
+            id: fallbackArea
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            preventStealing: true
+            cursorShape: Qt.PointingHandCursor
+            property bool forwarding: false
+
+            function held(mouse) { return (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) !== 0 }
+
+            onClicked: function (mouse) {
+                keyInput.forceActiveFocus()
+                surface.clicked(mouse)
+            }
+            onDoubleClicked: function (mouse) {
+                surface.doubleClicked(mouse)
+                if (surface.controller)
+                    surface.controller.mouseEvent(surface.surfaceSize(), DeviceControllerViewModel.MouseButtonDblClick,
+                                                  surface.mapped(mouse.x, mouse.y), mouse.button, mouse.buttons, mouse.modifiers)
+            }
+            onPressed: function (mouse) {
+                forwarding = false
+                var ctl = surface.controller
+                if (held(mouse) || !ctl)
+                    return
+                switch (mouse.button) {
+                case Qt.MiddleButton: ctl.home(); return
+                case Qt.RightButton: ctl.back(); return
+                case Qt.BackButton: ctl.appSwitch(); return
+                case Qt.ForwardButton: ctl.expandNotificationPanel(); return
+                }
+                forwarding = true
+                ctl.mouseEvent(surface.surfaceSize(), DeviceControllerViewModel.MouseButtonPress,
+                               surface.mapped(mouse.x, mouse.y), mouse.button, mouse.buttons, mouse.modifiers)
+            }
+            onReleased: function (mouse) {
+                if (!forwarding || !surface.controller)
+                    return
+                forwarding = false
+                surface.controller.mouseEvent(surface.surfaceSize(), DeviceControllerViewModel.MouseButtonRelease,
+                                              surface.mapped(mouse.x, mouse.y), mouse.button, mouse.buttons, mouse.modifiers)
+            }
+            onPositionChanged: function (mouse) {
+                if (forwarding && surface.controller)
+                    surface.controller.mouseEvent(surface.surfaceSize(), DeviceControllerViewModel.MouseMove,
+                                                  surface.mapped(mouse.x, mouse.y), Qt.NoButton, mouse.buttons, mouse.modifiers)
+            }
+            onWheel: function (wheel) {
+                if (!surface.controller)
+                    return
+                var g = mapToGlobal(wheel.x, wheel.y)
+                surface.controller.wheelEvent(surface.surfaceSize(), surface.mapped(wheel.x, wheel.y), g,
+                                              wheel.pixelDelta, wheel.angleDelta, wheel.buttons, wheel.modifiers, wheel.inverted)
+            }
+        }
+    }
+
+    // Direct touch on the picture.
+    MouseArea {
+        id: touchArea
+        objectName: "touchLayer"
+        anchors.fill: parent
+        visible: rendererView.visible && (!surface.gridPreview || surface.directControl)
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        preventStealing: true
+        cursorShape: Qt.PointingHandCursor
+        property bool touching: false
+
+        function held(mouse) { return (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) !== 0 }
+
+        onPressed: function (mouse) {
+            if (held(mouse)) {
+                mouse.accepted = false
+                return
+            }
+            var ctl = surface.controller
+            switch (mouse.button) {
+            case Qt.MiddleButton: if (ctl) ctl.home(); return
+            case Qt.RightButton: if (ctl) ctl.back(); return
+            case Qt.BackButton: if (ctl) ctl.appSwitch(); return
+            case Qt.ForwardButton: if (ctl) ctl.expandNotificationPanel(); return
+            }
+            touching = true
+            if (surface.renderer)
+                surface.renderer.injectTouch(0, mouse.x, mouse.y)
+        }
+        onPositionChanged: function (mouse) {
+            if (touching && (mouse.buttons & Qt.LeftButton) && surface.renderer)
+                surface.renderer.injectTouch(2, mouse.x, mouse.y)
+        }
+        onReleased: function (mouse) {
+            if (held(mouse) && !touching) {
+                mouse.accepted = false
+                return
+            }
+            if (touching && mouse.button === Qt.LeftButton && surface.renderer)
+                surface.renderer.injectTouch(1, mouse.x, mouse.y)
+            touching = false
+        }
+        onClicked: function (mouse) {
+            if (held(mouse)) {
+                mouse.accepted = false
+                return
+            }
+            keyInput.forceActiveFocus()
+        }
+        onDoubleClicked: function (mouse) {
+            if (held(mouse)) {
+                if (mouse.modifiers & Qt.ControlModifier)
+                    surface.doubleClicked(mouse)
+                mouse.accepted = false
+            }
+        }
+        onWheel: function (wheel) {
+            if (!surface.controller)
+                return
+            var g = mapToGlobal(wheel.x, wheel.y)
+            surface.controller.wheelEvent(surface.surfaceSize(), Qt.point(wheel.x, wheel.y), g,
+                                          wheel.pixelDelta, wheel.angleDelta, wheel.buttons, wheel.modifiers, wheel.inverted)
+        }
+    }
+
+    // The state of a phone without a picture.
+    Column {
+        id: stateView
+        objectName: "stateView"
+        anchors.centerIn: parent
+        visible: !rendererView.visible
+        spacing: 6
+
+        readonly property var stateInfo: surface.stateInfo()
+
+        FluentIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            iconSize: 40
+            iconCode: FluentIconGlyph.fromCodePoint(stateView.stateInfo.code)
+        }
+        FluentText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: stateView.stateInfo.text
+        }
+    }
+
+    function stateInfo() {
+        var d = deviceViewModel
+        if (!d)
+            return { code: 0xE9CE, text: qsTr("Unknown") }
+        switch (d.deviceState) {
+        case DeviceViewModel.Offline: return { code: 0xEB55, text: qsTr("Offline") }
+        case DeviceViewModel.Unauthorized: return { code: 0xE815, text: qsTr("Unauthorized") }
+        case DeviceViewModel.Connected:
+            return { code: d.connectType === DeviceViewModel.USB ? 0xE839 : 0xEE77, text: qsTr("Connected") }
+        case DeviceViewModel.Starting: return { code: 0xF16A, text: qsTr("Starting") }
+        case DeviceViewModel.Mirroring:
+            return d.hostControl ? { code: 0xE961, text: qsTr("HostControl") } : { code: 0xEA6C, text: qsTr("Mirroring") }
+        }
+        return { code: 0xE9CE, text: qsTr("Unknown") }
+    }
+
+    DropArea {
+        anchors.fill: parent
+        onDropped: function (drop) {
+            if (!drop.hasUrls || !surface.deviceViewModel)
+                return
+            surface.pushDroppedUrls(drop.urls)
+            drop.acceptProposedAction()
+        }
+    }
+}

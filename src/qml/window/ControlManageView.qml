@@ -1,0 +1,89 @@
+import QtQuick 2.15
+import UIBase 1.0
+import VarelGroupControl 1.0
+import "../component"
+
+// The sidebar: the batch tool buttons, the group panel and the picture adverts.
+Column {
+    id: sidebar
+
+    property var mainWindow: null
+    readonly property string laterTip: qsTr("Available in a later version")
+    signal settingRequested()
+
+    spacing: 6
+
+    Rectangle {
+        id: batchPanel
+        objectName: "batchPanel"
+        width: sidebar.width
+        height: 165
+        radius: 4
+        color: FluentTheme.windowBackground
+        readonly property int margin: 6
+
+        Grid {
+            anchors.fill: parent
+            anchors.margins: batchPanel.margin
+            columns: 3
+            spacing: 5
+
+            Repeater {
+                model: [
+                    { id: "sendFile", text: qsTr("Send file") },
+                    { id: "installApk", text: qsTr("Install apk") },
+                    { id: "adbCmd", text: qsTr("Adb cmd") },
+                    { id: "scanWifi", text: qsTr("Scan wifi") },
+                    { id: "faultDetect", text: qsTr("Fault detect") },
+                    { id: "textDistribute", text: qsTr("Text distribute") },
+                    { id: "deviceGroup", text: qsTr("Device group") },
+                    { id: "timedTask", text: qsTr("Timed task") },
+                    { id: "scriptManage", text: qsTr("Script manage"), available: true },
+                    { id: "setting", text: qsTr("Setting"), available: true }
+                ]
+                GuardedButton {
+                    objectName: "sidebar_" + modelData.id
+                    width: (batchPanel.width - 2 * batchPanel.margin - 2 * 5) / 3
+                    height: 32
+                    radius: 2
+                    bold: false
+                    text: modelData.text
+                    available: modelData.available === true
+                    unavailableTip: sidebar.laterTip
+                    onClicked: sidebar.trigger(modelData.id)
+                }
+            }
+        }
+    }
+
+    FluentText {
+        height: 34
+        verticalAlignment: Text.AlignVCenter
+        font.bold: true
+        text: qsTr("Manage Group")
+    }
+
+    Rectangle {
+        width: sidebar.width
+        height: 80
+        radius: 4
+        color: FluentTheme.windowBackground
+        FluentText {
+            anchors.fill: parent
+            anchors.margins: 6
+            color: FluentTheme.textDisabled
+            wrapMode: Text.Wrap
+            text: qsTr("The group panel is available in a later version")
+        }
+    }
+
+    function trigger(id) {
+        if (id === "scriptManage")
+            NativeDialog.openPath(NativeDialog.scriptsPath())
+        else if (id === "setting")
+            settingRequested()
+    }
+
+    function addGroup(text) { GroupViewModel.addGroup(text) }
+    function setGroupName(id, text) { GroupViewModel.setGroupName(id, text) }
+}

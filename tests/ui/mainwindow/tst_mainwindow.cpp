@@ -1,0 +1,230 @@
+// The main window as an operator meets it: eight simulated phones behind the
+// real adb, live in the grid; clicks, host-control swipes and dropped files
+// reach the phones; screenshots in both themes and both languages.
+#include "displayguard.h"
+#include "mainwindowworld.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+constexpr int kPhones = 8;
+
+bool near(double value, double expected, double tolerance) { return qAbs(value - expected) <= tolerance; }
+}
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    MainWindowWorld m_world;
+
+    QObject *config() const
+    {
+        return qvariant_cast<QObject *>(m_world.window->property("config"));
+    }
+
+    // Waits for a touch on `phone` with the given action at fractions of the phone's own frame.
+    bool waitTouch(int phone, int action, double fx, double fy, QJsonObject *found = nullptr)
+    {
+        return m_world.sim->waitForEvent(phone, QStringLiteral("control"), [=](const QJsonObject &e) {
+            if (e.value(QStringLiteral("msg")).toString() != QLatin1String("inject_touch")
+                    || e.value(QStringLiteral("action")).toInt() != action)
+                return false;
+            const double w = e.value(QStringLiteral("width")).toDouble();
+            const double h = e.value(QStringLiteral("height")).toDouble();
+            return w > 0 && h > 0 && near(e.value(QStringLiteral("x")).toDouble() / w, fx, 0.03)
+                    && near(e.value(QStringLiteral("y")).toDouble() / h, fy, 0.03);
+        }, 8000, found);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "a display (Xvfb) is needed");
+        testsupport::PhoneSimFixture::Options o;
+        o.phones = kPhones;
+        o.size = QSize(720, 1280);
+        o.replay = QStringLiteral("auto");
+        o.fps = 10;
+        o.perPhone[1].size = QSize(1080, 2340);
+        o.perPhone[2].size = QSize(1080, 1920);
+        o.perPhone[3].size = QSize(480, 854);
+        QString error;
+        QVERIFY2(m_world.start(o, &error), qPrintable(error));
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    }
+    void cleanupTestCase()
+    {
+        backend::languageManage()->setCurrentLanguage(QStringLiteral("en"));
+        m_world.stop();
+    }
+
+    void everyPhoneIsLive()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_world.mirroringCount(), kPhones, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world.tiles().size(), kPhones, 5000);
+        for (int i = 0; i < kPhones; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(m_world.renderer(i)->frameSize().isValid(), 15000);
+        QTest::qWait(1000);
+        const QImage shot = m_world.window->grabWindow();
+        const qreal dpr = shot.devicePixelRatio();
+        for (int i = 0; i < kPhones; ++i) {
+            QQuickItem *surface = MainWindowWorld::part(m_world.tile(i), "surface");
+            QVERIFY(surface);
+            QVERIFY2(surface->property("rendererVisible").toBool(), qPrintable(QStringLiteral("phone %1").arg(i)));
+            const QRectF r(surface->mapToScene(QPointF(0, 0)), QSizeF(surface->width(), surface->height()));
+            const QRect px((r.topLeft() * dpr).toPoint(), (r.size() * dpr).toSize());
+            QVERIFY2(greySpread(shot, px) > 40, qPrintable(QStringLiteral("tile of phone %1 is blank").arg(i)));
+        }
+        auto *status = m_world.window->findChild<QQuickItem *>(QStringLiteral("mirroredCountText"));
+        QVERIFY(status);
+        QCOMPARE(status->property("text").toString(), QStringLiteral("Mirrored: %1").arg(kPhones));
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("devicesText");
+        QTest::newRow("dark-en") << true << "en" << "Devices: 8";
+        QTest::newRow("light-en") << false << "en" << "Devices: 8";
+        QTest::newRow("dark-zh_CN") << true << "zh_CN" << QString::fromUtf8("设备: 8");
+        QTest::newRow("light-zh_CN") << false << "zh_CN" << QString::fromUtf8("设备: 8");
+    }
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(QString, devicesText);
+        QObject *settingWindow = nullptr;
+        for (QObject *o : m_world.window->findChildren<QObject *>()) {
+            if (o->metaObject()->indexOfMethod("applyTheme()") >= 0)
+                settingWindow = o;
+        }
+        QVERIFY(settingWindow);
+        config()->setProperty("darkTheme", dark);
+        QMetaObject::invokeMethod(settingWindow, "applyTheme");
+        backend::languageManage()->setCurrentLanguage(language);
+        auto *status = m_world.window->findChild<QQuickItem *>(QStringLiteral("devicesCountText"));
+        QTRY_COMPARE(status->property("text").toString(), devicesText);
+        QTest::qWait(600);
+        const QString file = QStringLiteral(SCREENSHOT_DIR "/mainwindow-8-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(m_world.window->grabWindow().save(file));
+        qInfo().noquote() << "screenshot:" << file;
+    }
+
+    void clickReachesPhoneAtMappedPoint()
+    {
+        QQuickItem *surface = MainWindowWorld::part(m_world.tile(0), "surface");
+        QVERIFY(surface);
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(surface, 0.25, 0.75));
+        QVERIFY2(waitTouch(0, 0, 0.25, 0.75), "no touch down at the clicked point");
+        QVERIFY2(waitTouch(0, 1, 0.25, 0.75), "no touch up at the clicked point");
+    }
+
+    // In single-select mode a plain click on a strip keeps only that phone,
+    // Ctrl+click on the picture adds one, a click on a selected strip drops it.
+    void selectionRules()
+    {
+        QQuickItem *strip1 = nullptr;
+        for (QQuickItem *item : m_world.tile(1)->findChildren<QQuickItem *>()) {
+            if (item->objectName() == QLatin1String("tileStrip"))
+                strip1 = item;
+        }
+        QVERIFY(strip1);
+        m_world.device(5)->setSelect(true);
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(strip1, 0.5, 0.5));
+        QTRY_VERIFY(m_world.device(1)->select());
+        QVERIFY(!m_world.device(5)->select());
+
+        QQuickItem *surface2 = MainWindowWorld::part(m_world.tile(2), "surface");
+        const int touchesBefore = m_world.sim->eventCount(2, QStringLiteral("control"));
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::ControlModifier, MainWindowWorld::at(surface2, 0.5, 0.5));
+        QTRY_VERIFY(m_world.device(2)->select());
+        QVERIFY(m_world.device(1)->select());
+        QTest::qWait(300);
+        QCOMPARE(m_world.sim->eventCount(2, QStringLiteral("control")), touchesBefore);
+
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(strip1, 0.5, 0.5));
+        QTRY_VERIFY(!m_world.device(1)->select());
+        QVERIFY(m_world.device(2)->select());
+        QMetaObject::invokeMethod(m_world.window, "selectAll", Q_ARG(QVariant, false));
+        QTRY_COMPARE(backend::sharedModel()->rowCount() > 0 && !m_world.device(2)->select(), true);
+    }
+
+    void hostSwipeReachesSelectedPhones()
+    {
+        QQuickItem *host = MainWindowWorld::part(m_world.tile(0), "hostButton");
+        QVERIFY(host);
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(host, 0.5, 0.5));
+        QTRY_VERIFY(m_world.device(0)->hostControl());
+        // A second host replaces the first; the first is made host again for the swipe.
+        QQuickItem *host4 = MainWindowWorld::part(m_world.tile(4), "hostButton");
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(host4, 0.5, 0.5));
+        QTRY_VERIFY(m_world.device(4)->hostControl());
+        QVERIFY(!m_world.device(0)->hostControl());
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(host, 0.5, 0.5));
+        QTRY_VERIFY(m_world.device(0)->hostControl());
+        QVERIFY(!m_world.device(4)->hostControl());
+        for (int i = 1; i <= 3; ++i)
+            m_world.device(i)->setSelect(true);
+
+        QQuickItem *surface = MainWindowWorld::part(m_world.tile(0), "surface");
+        QTest::mousePress(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(surface, 0.5, 0.3));
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(m_world.window, MainWindowWorld::at(surface, 0.5, 0.3 + 0.05 * step), 20);
+        }
+        QTest::mouseRelease(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(surface, 0.5, 0.7), 20);
+
+        const QList<QSize> sizes = {QSize(720, 1280), QSize(1080, 2340), QSize(1080, 1920), QSize(480, 854)};
+        for (int phone = 0; phone <= 3; ++phone) {
+            QJsonObject down, up;
+            QVERIFY2(waitTouch(phone, 0, 0.5, 0.3, &down), qPrintable(QStringLiteral("phone %1: no touch down").arg(phone)));
+            QVERIFY2(waitTouch(phone, 1, 0.5, 0.7, &up), qPrintable(QStringLiteral("phone %1: no touch up").arg(phone)));
+            const double aspect = up.value(QStringLiteral("width")).toDouble() / up.value(QStringLiteral("height")).toDouble();
+            const double own = double(sizes[phone].width()) / sizes[phone].height();
+            QVERIFY2(near(aspect, own, 0.02), qPrintable(QStringLiteral("phone %1 got a touch of %2 x %3")
+                     .arg(phone).arg(up.value(QStringLiteral("width")).toInt()).arg(up.value(QStringLiteral("height")).toInt())));
+        }
+        // An unselected phone is left alone.
+        QVERIFY(!waitTouch(5, 1, 0.5, 0.7));
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(host, 0.5, 0.5));
+        QTRY_VERIFY(!m_world.device(0)->hostControl());
+        QCOMPARE(m_world.device(0)->deviceControllerViewModel()->property("broadcastMouseEvent").toBool(), false);
+    }
+
+    void droppedFileIsPushed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dropped note.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hello phone\n");
+        file.close();
+        QQuickItem *surface = MainWindowWorld::part(m_world.tile(6), "surface");
+        QVariant pushed;
+        QVERIFY(QMetaObject::invokeMethod(surface, "pushDroppedUrls", Q_RETURN_ARG(QVariant, pushed),
+                                          Q_ARG(QVariant, QVariantList{QUrl::fromLocalFile(path).toString()})));
+        QCOMPARE(pushed.toInt(), 1);
+        QJsonObject event;
+        QVERIFY2(m_world.sim->waitForEvent(6, QStringLiteral("push"), [](const QJsonObject &e) {
+            return e.value(QStringLiteral("path")).toString().endsWith(QLatin1String(".txt"));
+        }, 15000, &event), "the phone saw no push");
+        QVERIFY(event.value(QStringLiteral("ok")).toBool());
+        QCOMPARE(event.value(QStringLiteral("size")).toInt(), 12);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    testsupport::DisplayGuard display;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    appidentity::apply();
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
