@@ -31,6 +31,9 @@ phones="${VAREL_DEMO_PHONES:-4}"
 work="$(mktemp -d /tmp/varel-demo.XXXXXX)"
 port=$(( 15100 + RANDOM % 800 ))
 export ANDROID_ADB_SERVER_PORT="$port" ADB_MDNS=0 ADB_USB=0 ADB_EMU=0
+# The demo keeps its settings apart, so simulated phones never land in the
+# user's device history.
+export XDG_CONFIG_HOME="$work/config"
 
 cleanup() {
   adb kill-server >/dev/null 2>&1 || true
@@ -54,7 +57,7 @@ done
 cat <<INFO
 run: no phone attached; started $phones simulated phones (pid $sim_pid) on a private adb
      server at port $port. Their event log: $work/events.jsonl
-     Close the console window (or press Ctrl+C here) to stop the console, the phones and
-     that adb server together.
+     The demo's settings live in $work/config. Close the console window (or press Ctrl+C
+     here) to stop the console, the phones and that adb server together.
 INFO
 "$program" "$@"
