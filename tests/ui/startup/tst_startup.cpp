@@ -94,6 +94,8 @@ private slots:
         app.start(program, {});
         QVERIFY(app.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(readLog(dir).contains(QLatin1String("started OK, roots: 1 devices: 0")), 20000);
+        // The next start-up line follows at once, but the log may be read between the two.
+        QTRY_VERIFY_WITH_TIMEOUT(readLog(dir).contains(QLatin1String("[startup] autoMirror config = true")), 5000);
         const QString log = readLog(dir);
         QVERIFY(log.startsWith(QLatin1String("[")));
         QVERIFY(log.contains(QLatin1String("][INFO] === varel launch begin === (")));
@@ -148,8 +150,7 @@ private slots:
         app.start(program, {});
         QVERIFY(app.waitForStarted());
         if (exitCode == 0) {
-            QTRY_VERIFY_WITH_TIMEOUT(readLog(dir).contains(QLatin1String("started OK")), 20000);
-            QVERIFY(readLog(dir).contains(QLatin1String("[startup] autoMirror config = false")));
+            QTRY_VERIFY_WITH_TIMEOUT(readLog(dir).contains(QLatin1String("[startup] autoMirror config = false")), 20000);
             app.terminate();
         }
         QVERIFY(app.waitForFinished(15000));
