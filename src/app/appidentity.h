@@ -25,3 +25,6 @@ void apply();
 // write the file on every persisted change. User-interface thread only;
 // changes reach the file from the event loop, at sync(), and at exit.
 QSettings *varelSettings();
+
+// The value of "VarelConfig/<key>" in that store, or `fallback` when absent.
+QVariant varelConfig(const char *key, const QVariant &fallback = QVariant());

@@ -21,11 +21,6 @@ quint16 s_port = MirrorManager::kFirstGridPort;
 quint16 s_singlePort = MirrorManager::kFirstSinglePort;
 const QSize kDefaultFrameSize(720, 1280);
 
-QVariant config(const char *key, const QVariant &fallback)
-{
-    return varelSettings()->value(QStringLiteral("VarelConfig/") + QLatin1String(key), fallback);
-}
-
 quint16 takePort(quint16 &counter, quint16 first)
 {
     const quint16 port = counter++;
@@ -101,12 +96,12 @@ void MirrorManager::fillCommonParams(qsc::DeviceParams &params, const QString &s
 {
     params.serial = serial;
     params.serverLocalPath = QCoreApplication::applicationDirPath() + QStringLiteral("/scrcpy-server");
-    params.useReverse = !config("closeReverse", false).toBool();
+    params.useReverse = !varelConfig("closeReverse", false).toBool();
     if (QmlDevice *device = m_deviceList->getBySerial(serial)) {
         params.captureOrientationLock = device->captureOrientationLock();
         params.captureOrientation = device->captureOrientation();
     }
-    params.pushFilePath = config("pushFilePath", QStringLiteral("/sdcard/Download/")).toString();
+    params.pushFilePath = varelConfig("pushFilePath", QStringLiteral("/sdcard/Download/")).toString();
     params.logLevel = QStringLiteral("warn");
     params.scid = qint32(QRandomGenerator::global()->generate() & 0x7FFFFFFFu);
 }
@@ -115,10 +110,10 @@ qsc::DeviceParams MirrorManager::gridParams(const QString &serial) const
 {
     qsc::DeviceParams params;
     fillCommonParams(params, serial);
-    params.maxSize = resolutionToMaxSize(config("groupWindowResolutionRatio", 720).toInt());
-    params.bitRate = quint32(config("groupWindowBitRate", 2000000).toInt());
-    params.maxFps = quint32(config("groupWindowFps", 15).toInt());
-    params.closeScreen = config("autoScreenOff", false).toBool();
+    params.maxSize = resolutionToMaxSize(varelConfig("groupWindowResolutionRatio", 720).toInt());
+    params.bitRate = quint32(varelConfig("groupWindowBitRate", 2000000).toInt());
+    params.maxFps = quint32(varelConfig("groupWindowFps", 15).toInt());
+    params.closeScreen = varelConfig("autoScreenOff", false).toBool();
     return params;
 }
 
@@ -127,14 +122,14 @@ qsc::DeviceParams MirrorManager::singleParams(const QString &serial) const
     qsc::DeviceParams params;
     fillCommonParams(params, serial);
     params.sessionKey = singleKey(serial);
-    params.maxSize = resolutionToMaxSize(config("singleWindowResolutionRatio", 0).toInt());
-    int bitRate = config("singleWindowBitRate", 4000000).toInt();
+    params.maxSize = resolutionToMaxSize(varelConfig("singleWindowResolutionRatio", 0).toInt());
+    int bitRate = varelConfig("singleWindowBitRate", 4000000).toInt();
     // The old grid default stored here means "never chosen": windows get the better quality.
     if (bitRate == 2000000)
         bitRate = 4000000;
     params.bitRate = quint32(bitRate);
-    params.maxFps = quint32(config("singleWindowFps", 60).toInt());
-    params.audio = config("singleWindowPlayAudio", true).toBool();
+    params.maxFps = quint32(varelConfig("singleWindowFps", 60).toInt());
+    params.audio = varelConfig("singleWindowPlayAudio", true).toBool();
     params.closeScreen = false;
     return params;
 }
@@ -459,9 +454,9 @@ int broadcastDelayMs()
     static int cachedEnd = 300;
     static QElapsedTimer cacheClock;
     if (!cacheClock.isValid() || cacheClock.elapsed() > 2000) {
-        cachedEnabled = config("delayControl", false).toBool();
-        cachedBegin = config("delayControlRangeBegin", 0).toInt();
-        cachedEnd = config("delayControlRangeEnd", 300).toInt();
+        cachedEnabled = varelConfig("delayControl", false).toBool();
+        cachedBegin = varelConfig("delayControlRangeBegin", 0).toInt();
+        cachedEnd = varelConfig("delayControlRangeEnd", 300).toInt();
         cacheClock.start();
     }
     if (!cachedEnabled || cachedEnd < 1)

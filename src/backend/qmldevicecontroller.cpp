@@ -3,6 +3,7 @@
 #include "adbcommandbridge.h"
 #include "appidentity.h"
 #include "bridge.h"
+#include "device.h"
 #include "idevice.h"
 #include "idevicemanage.h"
 #include "mirrormanager.h"
@@ -29,11 +30,6 @@ const QSize kDefaultFrameSize(720, 1280);
 QString pwKey(const char *name)
 {
     return QString::fromLatin1(QmlDeviceController::kPwSettingsGroup) + QLatin1Char('/') + QLatin1String(name);
-}
-
-QVariant config(const char *key, const QVariant &fallback)
-{
-    return varelSettings()->value(QStringLiteral("VarelConfig/") + QLatin1String(key), fallback);
 }
 
 QString localPath(const QString &entry)
@@ -298,12 +294,12 @@ void QmlDeviceController::pushFiles(const QStringList &files)
         });
         m_transferSession = session;
     }
-    QString folder = config("pushFilePath", QStringLiteral("/sdcard/Download/")).toString().trimmed();
+    QString folder = varelConfig("pushFilePath", QStringLiteral("/sdcard/Download/")).toString().trimmed();
     if (folder.isEmpty())
         folder = QStringLiteral("/sdcard/Download/");
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const bool randomNames = config("pushRandomMediaFileName", true).toBool();
+    const bool randomNames = varelConfig("pushRandomMediaFileName", true).toBool();
 
     for (const QString &entry : files) {
         const QString path = localPath(entry);
@@ -336,10 +332,7 @@ void QmlDeviceController::pushFiles(const QStringList &files)
 
 QString QmlDeviceController::screenshotBaseName(const QString &serial, const QDateTime &when)
 {
-    QString name = serial + when.toString(QStringLiteral("_yyyyMMdd_hhmmss_zzz"));
-    name.replace(QLatin1Char(':'), QLatin1Char('_'));
-    name.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return name;
+    return qsc::Device::timestampedName(serial, when);
 }
 
 QString QmlDeviceController::screenshotSuffix(bool adbCapture, int quality)
@@ -352,9 +345,9 @@ void QmlDeviceController::screenshot()
     if (m_serial.isEmpty())
         return;
     qInfo().noquote() << "[screenshot] requested for" << m_serial;
-    const bool adbCapture = config("adbScreenshot", false).toBool();
-    const int quality = config("screenshotQuality", 100).toInt();
-    QString folder = config("screenshotPath", QString()).toString().trimmed();
+    const bool adbCapture = varelConfig("adbScreenshot", false).toBool();
+    const int quality = varelConfig("screenshotQuality", 100).toInt();
+    QString folder = varelConfig("screenshotPath", QString()).toString().trimmed();
     if (folder.isEmpty())
         folder = NativeDialogBridge::instance()->screenshotPath().trimmed();
     if (folder.isEmpty())
