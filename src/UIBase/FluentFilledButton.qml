@@ -11,6 +11,8 @@ T.Button {
     property int radius: 4
     property string iconCode: ""
     property int textPixelSize: Math.round(FluentTheme.textSize * 4 / 3)
+    // Buttons of a fixed width shrink a long (translated) label instead of cutting it.
+    property bool shrinkToFit: false
 
     readonly property color textColor: accent ? FluentTheme.controlAccentText
                                               : (enabled ? FluentTheme.text : FluentTheme.textDisabled)
@@ -44,8 +46,12 @@ T.Button {
                 font: control.font
                 color: control.textColor
                 elide: Text.ElideRight
-                width: Math.min(implicitWidth, control.availableWidth
-                                - (control.iconCode.length > 0 ? 22 : 0))
+                horizontalAlignment: Text.AlignHCenter
+                fontSizeMode: control.shrinkToFit ? Text.HorizontalFit : Text.FixedSize
+                minimumPixelSize: 8
+                width: control.shrinkToFit ? control.availableWidth - (control.iconCode.length > 0 ? 22 : 0)
+                                           : Math.min(implicitWidth, control.availableWidth
+                                                      - (control.iconCode.length > 0 ? 22 : 0))
             }
         }
     }

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import UIBase 1.0
-import "../qml/component"
 
 // A popup menu of accent buttons in a grid; a click closes it and reports the entry's id.
 Popup {

@@ -6,12 +6,14 @@ Rectangle {
     property int number: 0
     property bool isRemote: false
 
-    width: 26
+    // Numbers of several digits widen the badge rather than spill out of it.
+    width: Math.max(26, label.implicitWidth + 8)
     height: 20
     radius: 4
     color: isRemote ? "#c0392b" : "#006cbe"
 
     Text {
+        id: label
         anchors.centerIn: parent
         color: "white"
         font.bold: true

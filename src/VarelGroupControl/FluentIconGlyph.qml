@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick 2.15
-import "../qml/theme"
+import UIBase 1.0
 
 // Icon names of the documents (the classic Fluent glyph names in lower camel
 // case with the suffix "Glyph") mapped to glyphs of the embedded

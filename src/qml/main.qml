@@ -6,6 +6,7 @@ import VarelGroupControl 1.0
 import "component"
 import "device"
 import "menu"
+import "popup"
 import "window"
 import "device/GridLogic.js" as GridLogic
 
@@ -211,9 +212,96 @@ FluentFramelessWindow {
     function rotateAllSingleWindows() { }
     function setAllSingleWindowsFrameless(b) { }
     function raiseAllVisibleWindows() { }
+    function closeAllSingleWindows() { }
+
+    onActiveChanged: {
+        if (active && config.singleWindowAboveMainWindow)
+            raiseAllVisibleWindows()
+    }
     function layoutAllSingleWindows(type) { }
 
     function openDeviceMenu(device) { currentMenuDevice = device }
+
+    // ---- the small input and confirm popups
+
+    property int pendingGroupId: 0
+    property int editGroupId: 0
+    property var pendingDeleteCallback: null
+
+    function showGroupNameInput(editMode, groupId, currentName) {
+        editGroupId = editMode ? groupId : 0
+        groupNamePopup.title = editMode ? qsTr("Edit group name") : qsTr("Add group")
+        groupNamePopup.openWith(editMode && currentName ? currentName : "")
+    }
+    function applyGroupName(text) {
+        if (editGroupId > 0)
+            sidebar.setGroupName(editGroupId, text)
+        else
+            sidebar.addGroup(text)
+        editGroupId = 0
+    }
+
+    function showGroupDeleteConfirm(groupId, groupName, callback) {
+        pendingGroupId = groupId
+        pendingDeleteCallback = callback ? callback : null
+        groupDeletePopup.message = qsTr("Delete group \"%1\"? This cannot be undone.").arg(groupName)
+        groupDeletePopup.open()
+    }
+    function confirmGroupDelete() {
+        var id = pendingGroupId
+        var callback = pendingDeleteCallback
+        resetGroupDelete()
+        if (id <= 0)
+            return
+        if (callback)
+            callback(id)
+        else
+            GroupViewModel.removeGroup(id)
+    }
+    function resetGroupDelete() {
+        pendingGroupId = 0
+        pendingDeleteCallback = null
+    }
+
+    function showNumberInput(device) {
+        if (device)
+            currentMenuDevice = device
+        numberPopup.openWith(currentMenuDevice ? currentMenuDevice.number : "")
+    }
+    function applyNumber(text) {
+        var d = currentMenuDevice
+        var n = parseInt(text, 10)
+        if (!d || isNaN(n) || n === d.number)
+            return
+        DeviceListViewModel.setNumber(d.serial, n)
+        showOperationCompletedTips()
+    }
+
+    function showNameInput(device) {
+        if (device)
+            currentMenuDevice = device
+        namePopup.openWith(currentMenuDevice ? currentMenuDevice.name : "")
+    }
+    function applyName(text) {
+        var d = currentMenuDevice
+        if (!d || text.length === 0)
+            return
+        DeviceListViewModel.setName(d.serial, text)
+        showToastInfo(qsTr("Name changed to: %1").arg(text))
+    }
+
+    function showResolutionPopup() {
+        resolutionPopup.selectedCount = DeviceListViewModel.selectedDevicesCount
+        resolutionPopup.open()
+    }
+    function applyResolution(width, height, originalResolution, dpi) {
+        if (getSelectDeviceSerial().length === 0) {
+            showSelectDeviceTips()
+            return
+        }
+        DeviceListViewModel.setResolutionSelectDevice(width, height, originalResolution, dpi)
+        showOperationCompletedTips()
+    }
 
     function sendVarelChatText(text, serial) {
         if (!text || !serial)
@@ -246,6 +334,16 @@ FluentFramelessWindow {
         if (cfg.adText) adText = cfg.adText
         if (cfg.disableAllTitleRow !== undefined) disableAllTitleRow = !!cfg.disableAllTitleRow
         if (cfg.enableAd !== undefined) enableAd = !!cfg.enableAd
+        if (cfg.imageAds !== undefined) {
+            var ads = cfg.imageAds || []
+            sidebar.clearImageAd()
+            for (var i = 0; i < ads.length; ++i)
+                sidebar.addImageAd(ads[i])
+            var enabled = cfg.enableImageAd === undefined ? true : !!cfg.enableImageAd
+            sidebar.setImageAdVisible(enabled && ads.length > 0)
+            if (cfg.imageAdInterval !== undefined)
+                sidebar.setImageAdInterval(cfg.imageAdInterval)
+        }
     }
 
     // ---- geometry memory
@@ -349,6 +447,13 @@ FluentFramelessWindow {
     Connections {
         target: config
         function onAdbServerIpAddrEnableChanged() { mainWindow.applyAdbServerAddress(true) }
+        // The settings window writes stored values back at start while hidden; only a user's change counts.
+        function onMultiSingleWindowChanged() {
+            if (!settingWindow.visible)
+                return
+            mainWindow.closeAllSingleWindows()
+            mainWindow.showToastInfo(qsTr("Window mode changed, please reopen windows"))
+        }
     }
 
     // ---- clipboard of the first selected phone to the computer
@@ -406,6 +511,46 @@ FluentFramelessWindow {
         function showWarning(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xE7BA), "#f7630c", 2000) }
         function showWarn(msg) { showWarning(msg) }
         function showError(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xEB90), "#c42b1c", 3000) }
+    }
+
+    InputPopup {
+        id: groupNamePopup
+        objectName: "groupNamePopup"
+        title: qsTr("Add group")
+        onAccepted: function (text) { mainWindow.applyGroupName(text) }
+        onClosed: text = ""
+    }
+
+    ConfirmPopup {
+        id: groupDeletePopup
+        objectName: "groupDeletePopup"
+        title: qsTr("Confirm delete")
+        okText: qsTr("Delete")
+        onConfirmed: mainWindow.confirmGroupDelete()
+        onCancelled: mainWindow.resetGroupDelete()
+    }
+
+    InputPopup {
+        id: numberPopup
+        objectName: "numberPopup"
+        title: qsTr("Modify number")
+        validator: IntValidator { bottom: 0; top: 999999 }
+        onAccepted: function (text) { mainWindow.applyNumber(text) }
+    }
+
+    InputPopup {
+        id: namePopup
+        objectName: "namePopup"
+        title: qsTr("Modify name")
+        onAccepted: function (text) { mainWindow.applyName(text) }
+    }
+
+    SetResolutionPopup {
+        id: resolutionPopup
+        objectName: "resolutionPopup"
+        onResolutionChosen: function (width, height, originalResolution, dpi) {
+            mainWindow.applyResolution(width, height, originalResolution, dpi)
+        }
     }
 
     MirrorSettingMenu {
@@ -587,14 +732,14 @@ FluentFramelessWindow {
             FluentFilledButton {
                 id: mirrorSettingButton
                 width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Mirror setting")
                 onClicked: mainWindow.popupCenterMenu(mirrorSettingButton, mirrorSettingMenu)
             }
             GuardedButton {
                 width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Varel actions")
                 available: false
@@ -604,7 +749,7 @@ FluentFramelessWindow {
                 id: adbCmdButton
                 objectName: "adbCmdButton"
                 width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Adb cmd")
                 onClicked: mainWindow.popupCenterMenu(adbCmdButton, adbCommandMenu)
@@ -612,14 +757,14 @@ FluentFramelessWindow {
             FluentFilledButton {
                 id: adbButton
                 width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Adb")
                 onClicked: mainWindow.popupCenterMenu(adbButton, adbMenu)
             }
             GuardedButton {
                 width: 84; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Adb script")
                 available: false
@@ -627,7 +772,7 @@ FluentFramelessWindow {
             }
             GuardedButton {
                 width: 96; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2
+                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Auto.js script")
                 available: false

@@ -255,6 +255,14 @@
         <source>Selected: </source>
         <translation>已选: </translation>
     </message>
+    <message>
+        <source>Edit group name</source>
+        <translation>修改分组名称</translation>
+    </message>
+    <message>
+        <source>Delete group &quot;%1&quot;? This cannot be undone.</source>
+        <translation>删除分组“%1”？此操作无法撤销。</translation>
+    </message>
 </context>
 <context>
     <name>FluentPopup</name>

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import UIBase 1.0
+import VarelGroupControl 1.0
 import "../component"
 
 // Rotation, direct control and the two window sizes.

@@ -47,6 +47,7 @@ Column {
                     height: 32
                     radius: 2
                     bold: false
+                    shrinkToFit: true
                     text: modelData.text
                     available: modelData.available === true
                     unavailableTip: sidebar.laterTip
@@ -76,6 +77,29 @@ Column {
             text: qsTr("The group panel is available in a later version")
         }
     }
+
+    Rectangle {
+        id: imageAdPanel
+        objectName: "imageAdPanel"
+        width: sidebar.width
+        height: 100
+        radius: 4
+        color: "transparent"
+        border.width: 1
+        border.color: FluentTheme.divider
+        visible: false
+        ImageCarousel {
+            id: carousel
+            objectName: "imageCarousel"
+            anchors.fill: parent
+            anchors.margins: 8
+        }
+    }
+
+    function addImageAd(item) { carousel.addItem(item) }
+    function clearImageAd() { carousel.clear() }
+    function setImageAdVisible(b) { imageAdPanel.visible = b }
+    function setImageAdInterval(ms) { carousel.setInterval(ms) }
 
     function trigger(id) {
         if (id === "scriptManage")

@@ -5,6 +5,9 @@
 #include "mainwindowworld.h"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QStandardItemModel>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -37,6 +40,48 @@ class TestMainWindow : public QObject
             return w > 0 && h > 0 && near(e.value(QStringLiteral("x")).toDouble() / w, fx, 0.03)
                     && near(e.value(QStringLiteral("y")).toDouble() / h, fy, 0.03);
         }, 8000, found);
+    }
+
+    QVariant eval(const QString &js) const
+    {
+        QQmlExpression expr(qmlContext(m_world.window), m_world.window, js);
+        const QVariant v = expr.evaluate();
+        if (expr.hasError())
+            qWarning() << expr.error().toString();
+        return v;
+    }
+    QObject *popup(const char *name) const { return m_world.window->findChild<QObject *>(QLatin1String(name)); }
+    // Types into a popup's field and presses its Ok button, as a user would.
+    void typeAndAccept(const char *popupName, const QString &text)
+    {
+        QObject *p = popup(popupName);
+        QVERIFY(p);
+        QTRY_VERIFY(p->property("opened").toBool());
+        auto *field = p->findChild<QQuickItem *>(QStringLiteral("inputField"));
+        QVERIFY(field);
+        field->setProperty("text", text);
+        auto *ok = p->findChild<QQuickItem *>(QStringLiteral("okButton"));
+        QVERIFY(ok && ok->isEnabled());
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(ok, 0.5, 0.5));
+        QTRY_VERIFY(!p->property("opened").toBool());
+    }
+    QStandardItemModel *groups() const
+    {
+        return qobject_cast<QStandardItemModel *>(qvariant_cast<QObject *>(eval(QStringLiteral("GroupViewModel.listModel"))));
+    }
+    int groupIdNamed(const QString &name) const
+    {
+        QStandardItemModel *m = groups();
+        for (int row = 0; m && row < m->rowCount(); ++row) {
+            if (m->item(row)->data(Qt::UserRole + 2).toString() == name || m->item(row)->text() == name)
+                return m->item(row)->data(Qt::UserRole + 1).toInt();
+        }
+        return 0;
+    }
+    QString toastText() const
+    {
+        QObject *t = m_world.window->findChild<QObject *>(QStringLiteral("mainToast"));
+        return t ? t->property("message").toString() : QString();
     }
 
 private slots:
@@ -193,6 +238,94 @@ private slots:
         QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(host, 0.5, 0.5));
         QTRY_VERIFY(!m_world.device(0)->hostControl());
         QCOMPARE(m_world.device(0)->deviceControllerViewModel()->property("broadcastMouseEvent").toBool(), false);
+    }
+
+    // The number and name inputs act on the context menu's device, pre-filled with its values.
+    void numberAndNameInputs()
+    {
+        backend::languageManage()->setCurrentLanguage(QStringLiteral("en"));
+        QmlDevice *d = m_world.device(2);
+        QVERIFY(d);
+        const QString serial = d->serial();
+        eval(QStringLiteral("showNumberInput(getDeviceViewModelBySerial('%1'))").arg(serial));
+        auto *field = popup("numberPopup")->findChild<QQuickItem *>(QStringLiteral("inputField"));
+        QTRY_COMPARE(field->property("text").toString(), QString::number(d->number()));
+        field->setProperty("text", QStringLiteral("1234567"));
+        QVERIFY2(!popup("numberPopup")->findChild<QQuickItem *>(QStringLiteral("okButton"))->isEnabled(),
+                 "a number above 999999 must not be accepted");
+        typeAndAccept("numberPopup", QStringLiteral("77"));
+        QTRY_COMPARE(m_world.device(2)->number(), 77);
+        QCOMPARE(toastText(), QStringLiteral("Operation completed"));
+
+        eval(QStringLiteral("showNameInput(getDeviceViewModelBySerial('%1'))").arg(serial));
+        typeAndAccept("namePopup", QStringLiteral("Shelf 3 left"));
+        QTRY_COMPARE(m_world.device(2)->name(), QStringLiteral("Shelf 3 left"));
+        QCOMPARE(toastText(), QStringLiteral("Name changed to: Shelf 3 left"));
+    }
+
+    // Add, rename, then delete a group through the popups; a delete with a
+    // caller's callback leaves the removal to the caller.
+    void groupPopups()
+    {
+        QVERIFY(groups());
+        eval(QStringLiteral("showGroupNameInput(false, 0, '')"));
+        QCOMPARE(popup("groupNamePopup")->property("title").toString(), QStringLiteral("Add group"));
+        typeAndAccept("groupNamePopup", QStringLiteral("Farm A"));
+        QTRY_VERIFY(groupIdNamed(QStringLiteral("Farm A")) > 0);
+        const int id = groupIdNamed(QStringLiteral("Farm A"));
+
+        eval(QStringLiteral("showGroupNameInput(true, %1, 'Farm A')").arg(id));
+        QCOMPARE(popup("groupNamePopup")->property("title").toString(), QStringLiteral("Edit group name"));
+        typeAndAccept("groupNamePopup", QStringLiteral("Farm B"));
+        QTRY_COMPARE(groupIdNamed(QStringLiteral("Farm B")), id);
+
+        eval(QStringLiteral("var seen = []; showGroupDeleteConfirm(%1, 'Farm B', function (g) { seen.push(g) })").arg(id));
+        QObject *confirm = popup("groupDeletePopup");
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        QCOMPARE(confirm->property("message").toString(),
+                 QStringLiteral("Delete group \"Farm B\"? This cannot be undone."));
+        auto *cancel = confirm->findChild<QQuickItem *>(QStringLiteral("cancelButton"));
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(cancel, 0.5, 0.5));
+        QTRY_VERIFY(!confirm->property("opened").toBool());
+        QCOMPARE(eval(QStringLiteral("pendingGroupId")).toInt(), 0);
+        QCOMPARE(groupIdNamed(QStringLiteral("Farm B")), id);
+
+        eval(QStringLiteral("showGroupDeleteConfirm(%1, 'Farm B')").arg(id));
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        QTest::qWait(200);
+        const QString file = QStringLiteral(SCREENSHOT_DIR "/mainwindow-delete-group.png");
+        QVERIFY(m_world.window->grabWindow().save(file));
+        auto *ok = confirm->findChild<QQuickItem *>(QStringLiteral("okButton"));
+        QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(ok, 0.5, 0.5));
+        QTRY_COMPARE(groupIdNamed(QStringLiteral("Farm B")), 0);
+    }
+
+    // Picture adverts from the link configuration: shown only when enabled and not empty.
+    void imageAdverts()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        for (const QColor &c : {QColor("#c0392b"), QColor("#27ae60")}) {
+            QImage image(320, 100, QImage::Format_RGB32);
+            image.fill(c);
+            files << dir.filePath(QStringLiteral("ad%1.png").arg(files.size()));
+            QVERIFY(image.save(files.last()));
+        }
+        auto *panel = m_world.window->findChild<QQuickItem *>(QStringLiteral("imageAdPanel"));
+        auto *carousel = m_world.window->findChild<QQuickItem *>(QStringLiteral("imageCarousel"));
+        QVERIFY(panel && carousel);
+        QVERIFY(!panel->isVisible());
+        const QString ads = QStringLiteral("[{image: '%1', link: ''}, {image: '%2', link: ''}]")
+                                .arg(QUrl::fromLocalFile(files[0]).toString(), QUrl::fromLocalFile(files[1]).toString());
+        eval(QStringLiteral("applyLinkConfig({imageAds: %1, imageAdInterval: 300})").arg(ads));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(carousel->property("count").toInt(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(carousel->property("currentIndex").toInt(), 1, 3000);
+        eval(QStringLiteral("applyLinkConfig({imageAds: %1, enableImageAd: false})").arg(ads));
+        QVERIFY(!panel->isVisible());
+        eval(QStringLiteral("applyLinkConfig({imageAds: []})"));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(carousel->property("count").toInt(), 0);
     }
 
     void droppedFileIsPushed()

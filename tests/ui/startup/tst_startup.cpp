@@ -44,6 +44,19 @@ class TestStartup : public QObject
         return target;
     }
 
+    static bool copyTree(const QString &from, const QString &to)
+    {
+        QDir source(from);
+        if (!source.exists() || !QDir().mkpath(to))
+            return false;
+        for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = to + QLatin1Char('/') + entry.fileName();
+            if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+                return false;
+        }
+        return true;
+    }
+
     static QString readLog(const QTemporaryDir &dir)
     {
         QFile f(dir.filePath(QStringLiteral("varel_debug.log")));
@@ -117,19 +130,29 @@ private slots:
         QTest::addColumn<QByteArray>("localMain"); // empty: none beside the program
         QTest::addColumn<QString>("expectedLine");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("compiled-in documents") << QByteArray() << "[QmlEmbed] load mode=QRC (compiled bytecode)" << 0;
+        QTest::addColumn<bool>("realDocuments"); // the program's own documents as plain files
+        QTest::newRow("compiled-in documents") << QByteArray() << "[QmlEmbed] load mode=QRC (compiled bytecode)" << 0 << false;
         QTest::newRow("plain main.qml wins")
             << QByteArray("import QtQuick 2.15\nimport QtQuick.Window 2.15\nWindow { visible: true; objectName: \"localMain\" }\n")
-            << "[QmlEmbed] load mode=FILE (plain qml present)" << 0;
-        QTest::newRow("broken main.qml") << QByteArray("this is not qml {") << "Failed to load QML, no root objects" << 255;
+            << "[QmlEmbed] load mode=FILE (plain qml present)" << 0 << false;
+        QTest::newRow("broken main.qml") << QByteArray("this is not qml {") << "Failed to load QML, no root objects" << 255 << false;
+        QTest::newRow("real documents as files") << QByteArray() << "[QmlEmbed] load mode=FILE (plain qml present)" << 0 << true;
     }
     void loadModes()
     {
         QFETCH(QByteArray, localMain);
         QFETCH(QString, expectedLine);
         QFETCH(int, exitCode);
+        QFETCH(bool, realDocuments);
         QTemporaryDir dir;
         const QString program = installCopy(dir);
+        if (realDocuments) {
+            // The program file takes the module's name beside it, so the module goes under qml/.
+            const QString src = QStringLiteral(SOURCE_DIR "/src/");
+            QVERIFY(copyTree(src + QLatin1String("qml"), dir.filePath(QStringLiteral("qml"))));
+            QVERIFY(copyTree(src + QLatin1String("UIBase"), dir.filePath(QStringLiteral("UIBase"))));
+            QVERIFY(copyTree(src + QLatin1String("VarelGroupControl"), dir.filePath(QStringLiteral("qml/VarelGroupControl"))));
+        }
         if (!localMain.isEmpty()) {
             QDir(dir.path()).mkdir(QStringLiteral("qml"));
             QFile f(dir.filePath(QStringLiteral("qml/main.qml")));
@@ -156,6 +179,12 @@ private slots:
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitCode(), exitCode);
         QVERIFY2(readLog(dir).contains(expectedLine), qPrintable(readLog(dir)));
+        if (realDocuments) {
+            // Every document and import must resolve from the files, not only the root.
+            const QString log = readLog(dir);
+            for (const char *fault : {"Error", "is not a type", "not installed", "is not defined", "Cannot assign"})
+                QVERIFY2(!log.contains(QLatin1String(fault)), qPrintable(log));
+        }
     }
 };
 

@@ -13,6 +13,7 @@ Item {
     property alias textPixelSize: button.textPixelSize
     property alias leftPadding: button.leftPadding
     property alias rightPadding: button.rightPadding
+    property alias shrinkToFit: button.shrinkToFit
     property alias button: button
     property bool available: true
     // Shown while available (optional) and while not (the reason).
