@@ -467,7 +467,8 @@ FluentFramelessWindow {
     }
 
     function clipboardTextOf(output) {
-        var m = /(?:mClipData|data|clip)\s*[:=]\s*([^\r\n]*)/i.exec(String(output))
+        // Blanks only: the rest must come from the same line.
+        var m = /(?:mClipData|data|clip)[ \t]*[:=][ \t]*([^\r\n]*)/i.exec(String(output))
         return m ? m[1].trim() : ""
     }
     function acceptClipboardText(text) {

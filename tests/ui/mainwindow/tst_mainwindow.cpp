@@ -328,6 +328,38 @@ private slots:
         QCOMPARE(carousel->property("count").toInt(), 0);
     }
 
+    // What the clipboard sync takes from the phone's "dumpsys clipboard" and what it lets through.
+    void clipboardRules_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("mClipData") << "Clipboard service\n  mClipData: hello phone\n" << "" << "hello phone" << true;
+        QTest::newRow("rest stays on its line") << "clip:\n  next line" << "" << "" << false;
+        QTest::newRow("data with =, trimmed") << "DATA =   x y  \r\nnext" << "" << "x y" << true;
+        QTest::newRow("first match wins") << "clip: one\ndata: two" << "" << "one" << true;
+        QTest::newRow("same as last time") << "clip: one" << "one" << "one" << false;
+        QTest::newRow("null") << "mClipData: null" << "" << "null" << false;
+        QTest::newRow("nothing found") << "No primary clip" << "" << "" << false;
+        QTest::newRow("1999 characters") << "clip: " + QString(1999, QLatin1Char('a')) << "" << QString(1999, QLatin1Char('a')) << true;
+        QTest::newRow("2000 characters") << "clip: " + QString(2000, QLatin1Char('a')) << "" << QString(2000, QLatin1Char('a')) << false;
+    }
+    void clipboardRules()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, last);
+        QFETCH(QString, text);
+        QFETCH(bool, copied);
+        m_world.window->setProperty("lastClipboardText", last);
+        QVariant found, accepted;
+        QVERIFY(QMetaObject::invokeMethod(m_world.window, "clipboardTextOf", Q_RETURN_ARG(QVariant, found), Q_ARG(QVariant, output)));
+        QCOMPARE(found.toString(), text);
+        QVERIFY(QMetaObject::invokeMethod(m_world.window, "acceptClipboardText", Q_RETURN_ARG(QVariant, accepted), Q_ARG(QVariant, found)));
+        QCOMPARE(accepted.toBool(), copied);
+        m_world.window->setProperty("lastClipboardText", QString());
+    }
+
     void droppedFileIsPushed()
     {
         QTemporaryDir dir;
