@@ -107,27 +107,39 @@ private slots:
         QCOMPARE(touches(Host), 2);       // the host never gets its own input twice
     }
 
+    // Touches wait for the random delay, buttons and text do not: a key sent
+    // after a delayed tap reaches each target before the tap does.
     void buttonsAndTextReachTargetsAtOnce()
     {
         QSettings().setValue(QStringLiteral("VarelConfig/delayControl"), true);
-        QSettings().setValue(QStringLiteral("VarelConfig/delayControlRangeBegin"), 500);
-        QSettings().setValue(QStringLiteral("VarelConfig/delayControlRangeEnd"), 500);
+        QSettings().setValue(QStringLiteral("VarelConfig/delayControlRangeBegin"), 1500);
+        QSettings().setValue(QStringLiteral("VarelConfig/delayControlRangeEnd"), 1500);
         QTest::qWait(2100); // the delay settings are re-read at most every 2 s
+        const int smallBefore = touches(Small);
+        const int wideBefore = touches(Wide);
+        tapHost();
         controller(Host)->back();
         controller(Host)->postAdbTextInput(QStringLiteral("group text"));
+        const auto isBack = [](const QJsonObject &e) {
+            return e.value(QStringLiteral("msg")).toString() == QLatin1String("inject_keycode")
+                   && e.value(QStringLiteral("keycode")).toInt() == 4;
+        };
         for (int phone : {Small, Wide}) {
-            QVERIFY(m_world.sim->waitForEvent(phone, QStringLiteral("control"), [](const QJsonObject &e) {
-                return e.value(QStringLiteral("msg")).toString() == QLatin1String("inject_keycode")
-                       && e.value(QStringLiteral("keycode")).toInt() == 4;
-            }, 5000));
+            QVERIFY(m_world.sim->waitForEvent(phone, QStringLiteral("control"), isBack, 5000));
             QVERIFY(m_world.sim->waitForEvent(phone, QStringLiteral("control"), [](const QJsonObject &e) {
                 return e.value(QStringLiteral("text")).toString() == QLatin1String("group text");
             }, 5000));
         }
-        // Not delayed: both reached the targets well inside the 500 ms touch delay.
-        const auto hostKey = m_world.sim->events(Host, QStringLiteral("control")).last();
-        const auto targetKey = m_world.sim->events(Small, QStringLiteral("control")).last();
-        QVERIFY(targetKey.value(QStringLiteral("t")).toDouble() - hostKey.value(QStringLiteral("t")).toDouble() < 300000);
+        QTRY_COMPARE_WITH_TIMEOUT(touches(Small), smallBefore + 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(touches(Wide), wideBefore + 2, 10000);
+        for (int phone : {Small, Wide}) {
+            double backAt = -1;
+            for (const QJsonObject &e : m_world.sim->events(phone, QStringLiteral("control")))
+                if (isBack(e))
+                    backAt = e.value(QStringLiteral("t")).toDouble();
+            QVERIFY2(backAt >= 0 && backAt < lastTouch(phone, 0).value(QStringLiteral("t")).toDouble(),
+                     "the key waited for the touch delay");
+        }
     }
 
     void fixedDelayPostponesEveryTarget()
@@ -136,14 +148,16 @@ private slots:
         QSettings().setValue(QStringLiteral("VarelConfig/delayControlRangeEnd"), 100);
         QTest::qWait(2100);
         const int smallBefore = touches(Small);
+        const int wideBefore = touches(Wide);
         tapHost();
         QVERIFY(m_world.sim->waitForEvent(Host, QStringLiteral("control"), [](const QJsonObject &o) { return isTouch(o, 1); }, 5000));
         QTRY_COMPARE_WITH_TIMEOUT(touches(Small), smallBefore + 2, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(touches(Wide), smallBefore + 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(touches(Wide), wideBefore + 2, 5000);
         const double hostDown = lastTouch(Host, 0).value(QStringLiteral("t")).toDouble();
         for (int phone : {Small, Wide}) {
+            // At least the new delay, and well short of the 1.5 s one it replaced.
             const double lag = lastTouch(phone, 0).value(QStringLiteral("t")).toDouble() - hostDown;
-            QVERIFY2(lag >= 95000 && lag < 400000, qPrintable(QString::number(lag)));
+            QVERIFY2(lag >= 95000 && lag < 1200000, qPrintable(QString::number(lag)));
             // Order kept on the target: the release follows its press.
             QVERIFY(lastTouch(phone, 1).value(QStringLiteral("t")).toDouble() >= lastTouch(phone, 0).value(QStringLiteral("t")).toDouble());
         }
