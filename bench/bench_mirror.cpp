@@ -2,32 +2,45 @@
 // in one run: the same packets decoded by a bare libavcodec loop (parser +
 // send/receive, one context and thread per stream, paced at the stream's
 // rate), then by the console's session core (real adb, demuxer, decoder,
-// frame buffer, observer). Also the memory per session and the group-input
+// frame buffer, renderer, a video surface). Frame latency from the phone's
+// socket write to the surface, memory per session, and the group-input
 // fan-out from a host to N targets. Prints Markdown tables.
 #include "deviceobserver.h"
 #include "deviceparams.h"
+#include "fluentvideoframesource.h"
 #include "idevice.h"
 #include "idevicemanage.h"
 #include "mirrorworld.h"
 #include "phonesimfixture.h"
 #include "qmldevicecontroller.h"
+#include "qmlvideorenderer.h"
 
+#include <QAbstractVideoSurface>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,11 +56,78 @@ void runFor(int ms)
     loop.exec();
 }
 
+// CLOCK_MONOTONIC, the clock phonesim writes as "mono" in its events.
+qint64 monoUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double threadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
 double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU (the scheduler's own run time, not tick samples) of this process's live
+// threads: the main thread, or those whose name starts with `prefix`.
+double threadsCpuMs(const QByteArray &prefix)
+{
+    double ms = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const bool wanted = prefix.isEmpty() ? tid == self : comm.readAll().startsWith(prefix);
+        if (wanted)
+            ms += stat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return ms;
+}
+
+// CPU seconds of this process's descendants (the simulated phones, the adb
+// server), which share the machine with the console.
+double descendantsCpuSeconds()
+{
+    const long hz = sysconf(_SC_CLK_TCK);
+    QHash<qint64, qint64> parent;
+    QHash<qint64, double> cpu;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 id = pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = f.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        parent.insert(id, fields.at(1).toLongLong());
+        cpu.insert(id, (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(hz));
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    double total = 0;
+    for (auto it = parent.constBegin(); it != parent.constEnd(); ++it) {
+        for (qint64 p = it.value(); p > 1; p = parent.value(p, 0)) {
+            if (p == self) {
+                total += cpu.value(it.key());
+                break;
+            }
+        }
+    }
+    return total;
 }
 
 long rssKb()
@@ -58,6 +138,31 @@ long rssKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+struct Percentiles {
+    double p50 = 0, p99 = 0, max = 0;
+    int count = 0;
+};
+
+Percentiles percentiles(std::vector<double> v)
+{
+    Percentiles p;
+    if (v.empty())
+        return p;
+    std::sort(v.begin(), v.end());
+    p.count = int(v.size());
+    p.p50 = v[v.size() / 2];
+    p.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    p.max = v.back();
+    return p;
 }
 
 struct Loop {
@@ -92,13 +197,20 @@ struct BareResult {
     double cpuPerFrameMs = 0;
     long frames = 0;
     long late = 0;
+    std::vector<double> decodeMs;  // wall time of send + receive, per frame
+    double decodeCpuMs = 0;        // thread CPU of send + receive, per frame
+    double threadCpuMs = 0;        // whole decoding threads' CPU, per frame
 };
 
-// One thread and one decoder per stream, each packet decoded at its tick.
+// One thread and one decoder per stream, each packet decoded at its tick. The
+// packets arrive whole, as the console's demuxer has them: the configuration
+// once before the first frame, the parser told that frames are complete.
 BareResult bareDecode(const Loop &loop, int streams, double seconds)
 {
     std::atomic<long> frames{0}, late{0};
-    const double cpu0 = cpuSeconds();
+    std::mutex samplesMutex;
+    BareResult r;
+    double decodeCpuUs = 0, threadsUs = 0;
     std::vector<std::thread> threads;
     for (int s = 0; s < streams; ++s) {
         threads.emplace_back([&, s] {
@@ -107,21 +219,17 @@ BareResult bareDecode(const Loop &loop, int streams, double seconds)
             ctx->thread_count = 1;
             avcodec_open2(ctx, codec, nullptr);
             AVCodecParserContext *parser = av_parser_init(AV_CODEC_ID_H264);
+            parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
             AVPacket *pkt = av_packet_alloc();
             AVFrame *frame = av_frame_alloc();
+            std::vector<double> samples;
+            double cpuUs = 0;
             const qint64 intervalNs = 1000000000LL / loop.fps;
             QElapsedTimer clock;
-            clock.start();
-            const qint64 offset = intervalNs * s / qMax(1, streams); // streams are not in phase
-            for (long i = 0;; ++i) {
-                const qint64 due = offset + i * intervalNs;
-                if (due > qint64(seconds * 1e9))
-                    break;
-                const qint64 wait = due - clock.nsecsElapsed();
-                if (wait > 0)
-                    std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+            // Feeds packet i; true per frame out, with its decode wall time.
+            auto decode = [&](long i, const std::function<void(qint64 startNs)> &onFrame) {
                 QByteArray data = loop.frames.at(int(i % loop.frames.size()));
-                if (i % loop.frames.size() == 0)
+                if (i == 0)
                     data.prepend(loop.config);
                 data.append(QByteArray(AV_INPUT_BUFFER_PADDING_SIZE, '\0'));
                 const uint8_t *in = reinterpret_cast<const uint8_t *>(data.constData());
@@ -132,48 +240,146 @@ BareResult bareDecode(const Loop &loop, int streams, double seconds)
                     const int used = av_parser_parse2(parser, ctx, &out, &outSize, in, left, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
                     in += used;
                     left -= used;
-                    if (outSize > 0) {
-                        pkt->data = out;
-                        pkt->size = outSize;
-                        if (avcodec_send_packet(ctx, pkt) == 0) {
-                            while (avcodec_receive_frame(ctx, frame) == 0) {
-                                ++frames;
-                                if (clock.nsecsElapsed() - due > intervalNs)
-                                    ++late;
-                            }
+                    if (outSize <= 0)
+                        continue;
+                    pkt->data = out;
+                    pkt->size = outSize;
+                    const qint64 t0 = clock.nsecsElapsed();
+                    const double c0 = threadCpuUs();
+                    if (avcodec_send_packet(ctx, pkt) == 0) {
+                        while (avcodec_receive_frame(ctx, frame) == 0) {
+                            cpuUs += threadCpuUs() - c0;
+                            onFrame(t0);
                         }
                     }
                 }
+            };
+            // One pass of the loop unpaced first: the console's figures are taken
+            // after its sessions run too, so neither side pays the decoder's
+            // first allocations and its first key frame.
+            clock.start();
+            for (long i = 0; i < loop.frames.size(); ++i)
+                decode(i, [](qint64) {});
+            cpuUs = 0;
+            const double threadStartUs = threadCpuUs();
+            clock.restart();
+            const qint64 offset = intervalNs * s / qMax(1, streams); // streams are not in phase
+            for (long i = 0;; ++i) {
+                const qint64 due = offset + i * intervalNs;
+                if (due > qint64(seconds * 1e9))
+                    break;
+                const qint64 wait = due - clock.nsecsElapsed();
+                if (wait > 0)
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+                decode(i + loop.frames.size(), [&](qint64 t0) {
+                    const qint64 now = clock.nsecsElapsed();
+                    samples.push_back(double(now - t0) / 1e6);
+                    ++frames;
+                    if (now - due > intervalNs)
+                        ++late;
+                });
             }
+            const double threadUs = threadCpuUs() - threadStartUs;
             av_frame_free(&frame);
             av_packet_free(&pkt);
             av_parser_close(parser);
             avcodec_free_context(&ctx);
+            std::lock_guard<std::mutex> lock(samplesMutex);
+            r.decodeMs.insert(r.decodeMs.end(), samples.begin(), samples.end());
+            decodeCpuUs += cpuUs;
+            threadsUs += threadUs;
         });
     }
     for (auto &t : threads)
         t.join();
-    BareResult r;
     r.frames = frames;
     r.late = late;
-    r.cpuPerFrameMs = frames > 0 ? (cpuSeconds() - cpu0) * 1000.0 / double(frames) : 0;
+    r.cpuPerFrameMs = frames > 0 ? threadsUs / 1000.0 / double(frames) : 0;
+    r.decodeCpuMs = frames > 0 ? decodeCpuUs / 1000.0 / double(frames) : 0;
+    r.threadCpuMs = frames > 0 ? threadsUs / 1000.0 / double(frames) : 0;
     return r;
 }
 
-class CountingObserver : public qsc::DeviceObserver
+// Stands in for a VideoOutput's surface: takes every frame and notes when.
+class TimingSurface : public QAbstractVideoSurface
 {
 public:
-    void onFrame(int, int, uint8_t *, uint8_t *, uint8_t *, int, int, int) override { ++frames; }
-    long frames = 0;
+    QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType) const override
+    {
+        return {QVideoFrame::Format_YUV420P};
+    }
+    bool present(const QVideoFrame &) override
+    {
+        ++presented;
+        lastUs = monoUs();
+        return true;
+    }
+    long presented = 0;
+    qint64 lastUs = 0;
 };
+
+// The session's observer: the console's own renderer with a surface bound to its
+// frame source; notes each frame's timestamp with the time it reached the surface.
+class RendererProbe : public qsc::DeviceObserver
+{
+public:
+    explicit RendererProbe(int phone) : phone(phone)
+    {
+        renderer.frameSource()->setVideoSurface(&surface);
+    }
+    ~RendererProbe() override { renderer.frameSource()->setVideoSurface(nullptr); }
+    void onFrame(int w, int h, uint8_t *y, uint8_t *u, uint8_t *v, int ly, int lu, int lv) override
+    {
+        renderer.onFrame(w, h, y, u, v, ly, lu, lv);
+    }
+    void onFrameRef(AVFrame *frame) override
+    {
+        const long before = surface.presented;
+        renderer.onFrameRef(frame);
+        if (recording && surface.presented > before)
+            shown.emplace_back(frame->pts, surface.lastUs);
+    }
+    void updateFPS(unsigned int fps) override { renderer.updateFPS(fps); }
+
+    int phone;
+    bool recording = false;
+    QmlVideoRenderer renderer;
+    TimingSurface surface;
+    std::vector<std::pair<qint64, qint64>> shown;  // pts, surface time (monotonic µs)
+};
+
+QList<QJsonObject> readEvents(const QString &path, const QStringList &kinds)
+{
+    QList<QJsonObject> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        bool wanted = false;
+        for (const QString &k : kinds)
+            wanted = wanted || line.contains(QByteArray("\"kind\":\"") + k.toLatin1() + '"');
+        if (wanted)
+            out << QJsonDocument::fromJson(line).object();
+    }
+    return out;
+}
 
 struct ConsoleResult {
     double cpuPerFrameMs = 0;
-    long delivered = 0;
+    double demuxerCpuMs = 0;  // demuxer threads (read, parse, decode), per frame
+    double mainCpuMs = 0;     // the session (user-interface) thread, per frame
+    double othersCores = 0;   // phonesim and the adb server, in cores
+    double consoleCores = 0;
     long sent = 0;
+    long delivered = 0;
+    long skipped = 0;
+    long late = 0;
     int connected = 0;
     long rssBeforeKb = 0;
     long rssAfterKb = 0;
+    std::vector<double> latencyMs;   // phone's last byte written → surface
+    std::vector<double> qtBufferMs;  // packet handed to the socket → written
 };
 
 ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
@@ -182,7 +388,8 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
     testsupport::PhoneSimFixture::Options o;
     o.phones = phones;
     o.replay = loopFile;
-    o.startTimeoutMs = 120000;
+    o.extraArgs << QStringLiteral("--log-video-sent");
+    o.startTimeoutMs = 180000;
     testsupport::PhoneSimFixture sim(o);
     if (!sim.start()) {
         std::fprintf(stderr, "phonesim: %s\n", qPrintable(sim.errorString()));
@@ -193,16 +400,18 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
         qputenv(qPrintable(key), env.value(key).toLocal8Bit());
     r.rssBeforeKb = rssKb();
     qsc::IDeviceManage &manage = qsc::IDeviceManage::getInstance();
-    std::vector<std::unique_ptr<CountingObserver>> observers;
+    std::vector<std::unique_ptr<RendererProbe>> probes;
     QObject context;
     QObject::connect(&manage, &qsc::IDeviceManage::deviceConnected, &context,
                      [&](bool ok, const QString &key) {
                          if (!ok)
                              return;
+                         QPointer<qsc::IDevice> d = manage.getDevice(key);
+                         if (!d)
+                             return;
                          ++r.connected;
-                         observers.push_back(std::make_unique<CountingObserver>());
-                         if (QPointer<qsc::IDevice> d = manage.getDevice(key))
-                             d->registerDeviceObserver(observers.back().get());
+                         probes.push_back(std::make_unique<RendererProbe>(sim.phoneIndex(d->getSerial())));
+                         d->registerDeviceObserver(probes.back().get());
                      });
     for (int i = 0; i < phones; ++i) {
         qsc::DeviceParams p;
@@ -217,69 +426,164 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
     }
     QElapsedTimer wait;
     wait.start();
-    while (r.connected < phones && wait.elapsed() < 60000)
+    while (r.connected < phones && wait.elapsed() < 90000)
         runFor(100);
     runFor(2000);
 
-    long base = 0;
-    for (auto &o : observers)
-        base += o->frames;
-    const int packetsBefore = sim.eventCount(-1, QStringLiteral("video_packet"));
+    for (auto &p : probes)
+        p->recording = true;
+    const qint64 t0 = monoUs();
     const double cpu0 = cpuSeconds();
+    const double demux0 = threadsCpuMs("qsc::Demuxer"), main0 = threadsCpuMs(QByteArray());
+    const double others0 = descendantsCpuSeconds();
+    long presented0 = 0;
+    for (auto &p : probes)
+        presented0 += p->surface.presented;
     runFor(int(seconds * 1000));
     const double cpu = cpuSeconds() - cpu0;
-    long total = 0;
-    for (auto &o : observers)
-        total += o->frames;
-    r.delivered = total - base;
-    r.sent = sim.eventCount(-1, QStringLiteral("video_packet")) - packetsBefore;
-    r.cpuPerFrameMs = r.delivered > 0 ? cpu * 1000.0 / double(r.delivered) : 0;
+    const double demux = threadsCpuMs("qsc::Demuxer") - demux0, mainMs = threadsCpuMs(QByteArray()) - main0;
+    r.othersCores = (descendantsCpuSeconds() - others0) / seconds;
+    r.consoleCores = cpu / seconds;
+    const qint64 t1 = monoUs();
+    long presented = -presented0;
+    for (auto &p : probes) {
+        presented += p->surface.presented;
+        p->recording = false;
+    }
     r.rssAfterKb = rssKb();
+    r.cpuPerFrameMs = presented > 0 ? cpu * 1000.0 / double(presented) : 0;
+    r.demuxerCpuMs = presented > 0 ? demux / double(presented) : 0;
+    r.mainCpuMs = presented > 0 ? mainMs / double(presented) : 0;
+    // Frames still on their way at the end would count as skipped.
+    runFor(500);
     manage.disconnectAllDevice();
     QCoreApplication::processEvents();
+
+    std::map<std::pair<int, qint64>, qint64> shownAt;
+    for (auto &p : probes)
+        for (const auto &s : p->shown)
+            shownAt[{p->phone, s.first}] = s.second;
+    const qint64 interval = 1000000 / 15;
+    for (const QJsonObject &e : readEvents(sim.eventLogPath(), {QStringLiteral("video_packet_sent")})) {
+        const qint64 sent = qint64(e.value(QStringLiteral("sent")).toDouble());
+        if (sent < t0 || sent > t1)
+            continue;
+        ++r.sent;
+        r.qtBufferMs.push_back((sent - qint64(e.value(QStringLiteral("queued")).toDouble())) / 1000.0);
+        const auto it = shownAt.find({e.value(QStringLiteral("phone")).toInt(),
+                                      qint64(e.value(QStringLiteral("pts")).toDouble())});
+        if (it == shownAt.end()) {
+            ++r.skipped;
+            continue;
+        }
+        ++r.delivered;
+        const qint64 latency = it->second - sent;
+        r.latencyMs.push_back(latency / 1000.0);
+        if (latency > interval)
+            ++r.late;
+    }
     return r;
 }
 
-// Host input to N targets: the time of one host press/release pair through the
-// host's controller, which writes the copies to every target's control socket
-// before it returns (no random delay).
-void fanOut(const QList<int> &targetCounts)
+struct FanOutResult {
+    Percentiles socket;   // host event → written on the last target's socket
+    Percentiles arrival;  // host event → decoded by the last simulated phone
+    int lost = 0;
+};
+
+// Host input to N targets: one host press/release pair through the host's
+// controller, which writes the copies to every target's control socket before
+// it returns (no random delay); the phones' event logs tell when each copy
+// arrived. `loaded` more phones mirror a rich stream meanwhile.
+FanOutResult fanOut(int targets, int loaded)
 {
-    std::printf("\n| targets | host event → last target socket p50 (ms) | p99 (ms) |\n|---|---|---|\n");
-    for (int targets : targetCounts) {
-        MirrorWorld world;
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = targets + 1;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        o.startTimeoutMs = 120000;
-        if (!world.start(o)) {
-            std::printf("| %d | start failed | |\n", targets);
+    FanOutResult result;
+    MirrorWorld world;
+    testsupport::PhoneSimFixture::Options o;
+    o.phones = targets + 1 + loaded;
+    o.size = QSize(720, 1280);
+    o.replay = QStringLiteral("auto");
+    o.fps = 15;
+    for (int i = targets + 1; i < o.phones; ++i)
+        o.extraArgs << QStringLiteral("--phone-replay-content") << QStringLiteral("%1=texture").arg(i);
+    o.startTimeoutMs = 180000;
+    if (!world.start(o)) {
+        result.lost = -1;
+        return result;
+    }
+    for (int i = 0; i < o.phones; ++i)
+        world.mirror->startMirror(world.sim->serial(i), false);
+    for (int i = 0; i < o.phones; ++i)
+        world.waitForState(i, QmlDevice::Mirroring, 60000);
+    for (int i = 1; i <= targets; ++i)
+        world.device(i)->setSelect(true);
+    world.device(0)->setHostControl(true);
+    auto *host = qobject_cast<QmlDeviceController *>(world.device(0)->deviceControllerViewModel());
+    runFor(1000);
+    const int presses = 200;
+    std::vector<double> socket;
+    std::vector<qint64> pressedAt;
+    for (int n = 0; n < presses; ++n) {
+        const qint64 at = monoUs();
+        QElapsedTimer t;
+        t.start();
+        host->mouseEvent(QSize(360, 640), QmlDeviceController::MouseButtonPress, QPointF(180, 320), Qt::LeftButton,
+                         Qt::LeftButton, 0);
+        socket.push_back(t.nsecsElapsed() / 1e6);
+        pressedAt.push_back(at);
+        host->mouseEvent(QSize(360, 640), QmlDeviceController::MouseButtonRelease, QPointF(180, 320),
+                         Qt::LeftButton, Qt::NoButton, 0);
+        runFor(10);
+    }
+    runFor(1500);
+    // The k-th touch-down each target logged is the k-th press.
+    std::vector<std::vector<qint64>> downs(size_t(targets + 1));
+    for (const QJsonObject &e : readEvents(world.sim->eventLogPath(), {QStringLiteral("control")})) {
+        const int phone = e.value(QStringLiteral("phone")).toInt();
+        if (phone < 1 || phone > targets || e.value(QStringLiteral("msg")).toString() != QLatin1String("inject_touch")
+            || e.value(QStringLiteral("action")).toInt() != 0)
+            continue;
+        downs[size_t(phone)].push_back(qint64(e.value(QStringLiteral("mono")).toDouble()));
+    }
+    std::vector<double> arrival;
+    for (int n = 0; n < presses; ++n) {
+        qint64 last = 0;
+        bool all = true;
+        for (int phone = 1; phone <= targets; ++phone) {
+            if (size_t(n) >= downs[size_t(phone)].size()) {
+                all = false;
+                break;
+            }
+            last = std::max(last, downs[size_t(phone)][size_t(n)]);
+        }
+        if (!all) {
+            ++result.lost;
             continue;
         }
-        for (int i = 0; i <= targets; ++i)
-            world.mirror->startMirror(world.sim->serial(i), false);
-        for (int i = 0; i <= targets; ++i)
-            world.waitForState(i, QmlDevice::Mirroring, 60000);
-        for (int i = 1; i <= targets; ++i)
-            world.device(i)->setSelect(true);
-        world.device(0)->setHostControl(true);
-        auto *host = qobject_cast<QmlDeviceController *>(world.device(0)->deviceControllerViewModel());
-        QVector<double> samples;
-        for (int n = 0; n < 200; ++n) {
-            QElapsedTimer t;
-            t.start();
-            host->mouseEvent(QSize(360, 640), QmlDeviceController::MouseButtonPress, QPointF(180, 320), Qt::LeftButton,
-                             Qt::LeftButton, 0);
-            samples << t.nsecsElapsed() / 1e6;
-            host->mouseEvent(QSize(360, 640), QmlDeviceController::MouseButtonRelease, QPointF(180, 320),
-                             Qt::LeftButton, Qt::NoButton, 0);
-            runFor(5);
-        }
-        std::sort(samples.begin(), samples.end());
-        std::printf("| %d | %.3f | %.3f |\n", targets, samples.at(samples.size() / 2), samples.at(samples.size() * 99 / 100));
-        world.stop();
+        arrival.push_back((last - pressedAt[size_t(n)]) / 1000.0);
     }
+    result.socket = percentiles(socket);
+    result.arrival = percentiles(arrival);
+    world.stop();
+    return result;
+}
+
+bool record(const QString &file, const QString &profile, const QString &content)
+{
+    QProcess rec;
+    rec.start(QStringLiteral(PHONESIM_PATH),
+              {QStringLiteral("--record"), file, QStringLiteral("--size"), QStringLiteral("720x1280"),
+               QStringLiteral("--fps"), QStringLiteral("15"), QStringLiteral("--profile"), profile,
+               QStringLiteral("--replay-content"), content});
+    return rec.waitForFinished(120000) && rec.exitCode() == 0;
+}
+
+QList<int> intList(const QString &text)
+{
+    QList<int> out;
+    for (const QString &n : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << n.toInt();
+    return out;
 }
 
 } // namespace
@@ -290,52 +594,109 @@ int main(int argc, char *argv[])
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QGuiApplication app(argc, argv);
+    const long rssIdleKb = rssKb();
     QCommandLineParser parser;
-    const QCommandLineOption phonesOpt("phones", "Stream counts.", "LIST", "1,4,16,32,48");
-    const QCommandLineOption secondsOpt("seconds", "Measured seconds per count.", "S", "8");
-    const QCommandLineOption profileOpt("profile", "H.264 profile.", "NAME", "baseline");
-    const QCommandLineOption fanOpt("fanout", "Target counts for the fan-out table.", "LIST", "10,50");
-    parser.addOptions({phonesOpt, secondsOpt, profileOpt, fanOpt});
+    const QCommandLineOption phonesOpt("phones", "Stream counts (baseline profile).", "LIST", "1,4,16,32,48,60");
+    const QCommandLineOption mainPhonesOpt("main-phones", "Stream counts in main profile.", "LIST", "1,16,48");
+    const QCommandLineOption secondsOpt("seconds", "Measured seconds per count.", "S", "6");
+    const QCommandLineOption contentOpt("content", "Replay picture: texture (about 2 Mbit/s) or plain.", "KIND",
+                                        "texture");
+    const QCommandLineOption fanOpt("fanout", "Target counts for the fan-out table.", "LIST", "10,50,100");
+    const QCommandLineOption loadOpt("fanout-load", "Phones mirroring a rich stream during the loaded fan-out.",
+                                     "N", "40");
+    parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, contentOpt, fanOpt, loadOpt});
     parser.process(app);
     const double seconds = parser.value(secondsOpt).toDouble();
 
     QTemporaryDir work;
-    const QString loopFile = work.filePath(QStringLiteral("loop.psim"));
-    QProcess record;
-    record.start(QStringLiteral(PHONESIM_PATH), {QStringLiteral("--record"), loopFile, QStringLiteral("--size"),
-                                                 QStringLiteral("720x1280"), QStringLiteral("--fps"), QStringLiteral("15"),
-                                                 QStringLiteral("--profile"), parser.value(profileOpt)});
-    record.waitForFinished(120000);
-    Loop loop;
-    if (!loadLoop(loopFile, &loop)) {
-        std::fprintf(stderr, "could not record a replay loop\n");
-        return 1;
-    }
-    qint64 bytes = 0;
-    for (const QByteArray &f : loop.frames)
-        bytes += f.size();
-    std::printf("Stream: %dx%d, %d fps, %s profile, %.2f Mbit/s; decoder threads per session: %s\n\n",
-                loop.size.width(), loop.size.height(), loop.fps, qPrintable(parser.value(profileOpt)),
-                double(bytes) * 8 * loop.fps / loop.frames.size() / 1e6,
-                qPrintable(qEnvironmentVariable("VAREL_DECODER_THREADS", QStringLiteral("2"))));
-    std::printf("| streams | bare CPU/frame (ms) | bare late | console CPU/frame (ms) | console/bare | sent | delivered | "
-                "not delivered | RSS per session (MB) |\n|---|---|---|---|---|---|---|---|---|\n");
-    for (const QString &n : parser.value(phonesOpt).split(QLatin1Char(','))) {
-        const int streams = n.toInt();
-        const BareResult bare = bareDecode(loop, streams, seconds);
-        const ConsoleResult console = consoleDecode(loopFile, streams, seconds);
-        const double perSessionMb = console.connected > 0
-                                        ? double(console.rssAfterKb - console.rssBeforeKb) / 1024.0 / console.connected
-                                        : 0;
-        std::printf("| %d | %.3f | %ld/%ld | %.3f | %.2f | %ld | %ld | %ld | %.1f |\n", streams, bare.cpuPerFrameMs,
-                    bare.late, bare.frames, console.cpuPerFrameMs,
-                    bare.cpuPerFrameMs > 0 ? console.cpuPerFrameMs / bare.cpuPerFrameMs : 0.0, console.sent,
-                    console.delivered, qMax(0L, console.sent - console.delivered), perSessionMb);
+    std::printf("CPU per frame: the whole process over the run (bare: its decoding threads; console: every "
+                "thread of the session core). Breakdown: bare decode = send + receive only, bare thread = the "
+                "decoding thread; console demuxer = read + parse + decode threads, console UI = the session thread "
+                "(delivery, renderer, surface).\n");
+    std::printf("Decoder threads per session: %s. Load average at start: %s\n",
+                qPrintable(qEnvironmentVariable("VAREL_DECODER_THREADS", QStringLiteral("2"))),
+                qPrintable(loadAverage()));
+    struct Mem { int sessions; long rssKb; };
+    std::vector<Mem> memory{{0, rssIdleKb}};
+    struct Lat { QString profile; int n; Percentiles total, decode, qtBuffer; double decodeCpu; };
+    std::vector<Lat> latencies;
+    for (const QString &profile : {QStringLiteral("baseline"), QStringLiteral("main")}) {
+        const QList<int> counts = intList(parser.value(profile == QLatin1String("main") ? mainPhonesOpt : phonesOpt));
+        if (counts.isEmpty())
+            continue;
+        const QString loopFile = work.filePath(profile + QStringLiteral(".psim"));
+        Loop loop;
+        if (!record(loopFile, profile, parser.value(contentOpt)) || !loadLoop(loopFile, &loop)) {
+            std::fprintf(stderr, "could not record a replay loop\n");
+            return 1;
+        }
+        qint64 bytes = 0;
+        for (const QByteArray &f : loop.frames)
+            bytes += f.size();
+        std::printf("\n### Decode: %dx%d, %d fps, %s profile, %.2f Mbit/s\n\n", loop.size.width(), loop.size.height(),
+                    loop.fps, qPrintable(profile), double(bytes) * 8 * loop.fps / loop.frames.size() / 1e6);
+        std::printf("| streams | bare CPU/frame (ms) | console CPU/frame (ms) | console/bare | bare late/decoded | "
+                    "console sent | delivered | skipped | late | bare decode / thread | console demuxer / UI | "
+                    "console cores | phones+adb cores | load avg |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         std::fflush(stdout);
+        for (int streams : counts) {
+            const BareResult bare = bareDecode(loop, streams, seconds);
+            const ConsoleResult console = consoleDecode(loopFile, streams, seconds);
+            std::printf("| %d | %.3f | %.3f | %.2f | %ld/%ld | %ld | %ld | %ld | %ld | %.2f / %.2f | %.2f / %.2f | %.2f | "
+                        "%.2f | %s |\n",
+                        streams, bare.cpuPerFrameMs, console.cpuPerFrameMs,
+                        bare.cpuPerFrameMs > 0 ? console.cpuPerFrameMs / bare.cpuPerFrameMs : 0.0, bare.late,
+                        bare.frames, console.sent, console.delivered, console.skipped, console.late, bare.decodeCpuMs,
+                        bare.threadCpuMs, console.demuxerCpuMs, console.mainCpuMs,
+                        console.consoleCores, console.othersCores,
+                        qPrintable(loadAverage()));
+            std::fflush(stdout);
+            if (profile == QLatin1String("baseline") && console.connected > 0)
+                memory.push_back({console.connected, console.rssAfterKb});
+            latencies.push_back({profile, streams, percentiles(console.latencyMs), percentiles(bare.decodeMs),
+                                 percentiles(console.qtBufferMs), bare.decodeCpuMs});
+        }
     }
-    QList<int> fan;
-    for (const QString &n : parser.value(fanOpt).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        fan << n.toInt();
-    fanOut(fan);
+
+    std::printf("\n### Frame latency: phone's socket write of a packet's last byte → frame on the renderer's "
+                "surface (ms), beside the bare decode time of one frame\n\n");
+    std::printf("| profile | streams | frames | p50 | p99 | max | bare decode p50 | p99 | max | decode CPU/frame | "
+                "phone Qt buffer p99 |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Lat &l : latencies)
+        std::printf("| %s | %d | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", qPrintable(l.profile),
+                    l.n, l.total.count, l.total.p50, l.total.p99, l.total.max, l.decode.p50, l.decode.p99,
+                    l.decode.max, l.decodeCpu, l.qtBuffer.p99);
+
+    std::printf("\n### Memory (RSS of the console process, baseline runs)\n\n| sessions | RSS (MB) | per session "
+                "(MB) |\n|---|---|---|\n");
+    for (const Mem &m : memory)
+        std::printf("| %d | %.1f | %s |\n", m.sessions, m.rssKb / 1024.0,
+                    m.sessions > 0 ? qPrintable(QString::number((m.rssKb - rssIdleKb) / 1024.0 / m.sessions, 'f', 1))
+                                   : "");
+    std::fflush(stdout);
+
+    const QList<int> fan = intList(parser.value(fanOpt));
+    if (!fan.isEmpty()) {
+        std::printf("\n### Group input: host event → control message written on the last target's socket, and "
+                    "→ decoded by the last simulated phone (ms)\n\n| targets | other phones mirroring | socket p50 | "
+                    "socket p99 | arrival p50 | arrival p99 | arrival max | lost | load avg |\n"
+                    "|---|---|---|---|---|---|---|---|---|\n");
+        std::fflush(stdout);
+        for (int loaded : {0, parser.value(loadOpt).toInt()}) {
+            for (int targets : fan) {
+                const FanOutResult f = fanOut(targets, loaded);
+                if (f.lost < 0) {
+                    std::printf("| %d | %d | start failed | | | | | | |\n", targets, loaded);
+                    continue;
+                }
+                std::printf("| %d | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %d | %s |\n", targets, loaded, f.socket.p50,
+                            f.socket.p99, f.arrival.p50, f.arrival.p99, f.arrival.max, f.lost,
+                            qPrintable(loadAverage()));
+                std::fflush(stdout);
+            }
+            if (loaded == 0 && parser.value(loadOpt).toInt() == 0)
+                break;
+        }
+    }
     return 0;
 }

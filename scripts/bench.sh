@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and prints their tables. Never part of the test suite.
-#   scripts/bench.sh [--phones 1,4,16,32,48] [--seconds 8] [--profile baseline|main] [--fanout 10,50]
+# Builds the benchmarks (only their targets) and prints every table, each console
+# figure beside the bare decoder's. Never part of the test suite; a failing
+# benchmark prints what it has and does not fail a build.
+#   scripts/bench.sh                 full run, about 10 minutes on 2 cores
+#   scripts/bench.sh --quick         fewer counts and shorter windows, about 3 minutes
+#   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48
+#       --seconds 6 --content texture|plain --fanout 10,50,100 --fanout-load 40
+# VAREL_DECODER_THREADS (default 1 here: one decoding thread per session, like the bare loop).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh" >/dev/null
 build="${VAREL_BUILD_DIR:-$root/build}"
-"$root/scripts/build.sh" -DVAREL_BUILD_BENCH=ON
+"$root/scripts/setup.sh" >/dev/null
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DVAREL_BUILD_BENCH=ON >/dev/null
+else
+  cmake "$build" -DVAREL_BUILD_BENCH=ON >/dev/null
+fi
+cmake --build "$build" -j2 --target bench_mirror bench_devicelist phonesim
+args=("$@")
+if [ "${1:-}" = "--quick" ]; then
+  args=(--phones 1,16,48 --main-phones 16 --seconds 4 --fanout 10,100 "${@:2}")
+fi
+echo "Machine: $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
 echo "## Device list"
-"$build/bench/bench_devicelist"
+echo
+"$build/bench/bench_devicelist" || echo "(bench_devicelist failed: $?)"
 echo
 echo "## Mirroring (session core against a bare libavcodec loop)"
-VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" "$@" 2>/dev/null
+echo
+VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" "${args[@]}" 2>/dev/null \
+  || echo "(bench_mirror failed: $?)"
+echo
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

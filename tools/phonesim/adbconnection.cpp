@@ -42,7 +42,30 @@ void AdbConnection::sendPacket(quint32 command, quint32 arg0, quint32 arg1, cons
 {
     if (m_state == State::Closed)
         return;
-    m_socket->write(encode(command, arg0, arg1, data));
+    m_sentBytes += qMax<qint64>(0, m_socket->write(encode(command, arg0, arg1, data)));
+}
+
+void AdbConnection::whenWritten(std::function<void()> done)
+{
+    if (m_state == State::Closed)
+        return;
+    if (!m_trackingWrites) {
+        m_trackingWrites = true;
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
+            m_writtenBytes += n;
+            while (!m_writeWaiters.empty() && m_writeWaiters.front().first <= m_writtenBytes) {
+                auto cb = std::move(m_writeWaiters.front().second);
+                m_writeWaiters.pop_front();
+                cb();
+            }
+        });
+        m_writtenBytes = m_sentBytes - m_socket->bytesToWrite();
+    }
+    if (m_writtenBytes >= m_sentBytes) {
+        done();
+        return;
+    }
+    m_writeWaiters.emplace_back(m_sentBytes, std::move(done));
 }
 
 void AdbConnection::onReadyRead()

@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <deque>
+#include <functional>
+
 class AdbStream;
 class Phone;
 
@@ -27,6 +30,9 @@ public:
     int id() const { return m_id; }
 
     void sendPacket(quint32 command, quint32 arg0, quint32 arg1, const QByteArray &data = QByteArray());
+    // Calls `done` once the socket has written everything sent so far (Qt
+    // buffers writes until its event loop flushes them: this is when they left).
+    void whenWritten(std::function<void()> done);
     // Device-initiated stream to a host-side target ("tcp:27183"). Refuses (returns
     // null) unless the target is registered through this connection.
     AdbStream *openReverse(const QString &hostTarget);
@@ -65,6 +71,10 @@ private:
     quint32 m_maxData = adbMaxDefault();
     quint32 m_nextId = 1;
     QByteArray m_in;
+    qint64 m_sentBytes = 0;
+    qint64 m_writtenBytes = 0;
+    bool m_trackingWrites = false;
+    std::deque<std::pair<qint64, std::function<void()>>> m_writeWaiters;
     QHash<quint32, AdbStream *> m_streams;
     QMap<QString, QString> m_reverse;
 

@@ -2,6 +2,7 @@
 
 #include "adbconnection.h"
 #include "adbprotocol.h"
+#include "eventlog.h"
 
 AdbStream::AdbStream(QObject *parent) : QObject(parent) {}
 
@@ -25,7 +26,16 @@ void AdbStream::write(const QByteArray &bytes)
     if (m_state == State::Closed || m_closeRequested || bytes.isEmpty())
         return;
     m_out.append(bytes);
+    m_appended += bytes.size();
     pump();
+}
+
+void AdbStream::write(const QByteArray &bytes, std::function<void(qint64)> sent)
+{
+    if (m_state == State::Closed || m_closeRequested || bytes.isEmpty())
+        return;
+    m_marks.emplace_back(m_appended + bytes.size(), std::move(sent));
+    write(bytes);
 }
 
 void AdbStream::close()
@@ -55,6 +65,12 @@ void AdbStream::pump()
         m_conn->sendPacket(adbproto::kWrte, m_localId, m_remoteId, m_out.mid(m_outPos, n));
         m_outPos += n;
         m_inFlight = n;
+        m_wrote += n;
+        while (!m_marks.empty() && m_marks.front().first <= m_wrote) {
+            auto cb = std::move(m_marks.front().second);
+            m_marks.pop_front();
+            cb(EventLog::monotonicUs());
+        }
         if (m_outPos > 1024 * 1024 || m_outPos == m_out.size()) {
             m_out.remove(0, m_outPos);
             m_outPos = 0;
@@ -121,6 +137,7 @@ void AdbStream::finish()
     m_out.clear();
     m_outPos = 0;
     m_inFlight = 0;
+    m_marks.clear();
     if (m_conn) {
         AdbConnection *c = m_conn;
         m_conn = nullptr;

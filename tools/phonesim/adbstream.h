@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+#include <functional>
+
 class AdbConnection;
 class Phone;
 
@@ -27,6 +30,9 @@ public:
     qint64 pendingBytes() const { return m_out.size() - m_outPos + m_inFlight; }
 
     void write(const QByteArray &bytes);
+    // As write; `sent` runs when the WRTE carrying the last of these bytes goes
+    // to the socket, with the CLOCK_MONOTONIC microseconds of that moment.
+    void write(const QByteArray &bytes, std::function<void(qint64 queuedUs)> sent);
     // Sends CLSE once every queued byte has been acknowledged.
     void close();
     // Drops the stream at once (CLSE now, queued bytes discarded).
@@ -66,6 +72,9 @@ private:
     QByteArray m_out;
     int m_outPos = 0;
     qint64 m_inFlight = 0;
+    qint64 m_appended = 0;   // bytes ever queued
+    qint64 m_wrote = 0;      // bytes ever put into WRTEs
+    std::deque<std::pair<qint64, std::function<void(qint64)>>> m_marks;
     bool m_closeRequested = false;
 
     friend class AdbConnection;

@@ -40,7 +40,8 @@ void H264Encoder::close()
     d.reset();
 }
 
-bool H264Encoder::open(const QSize &size, int fps, int bitRate, const QString &profile, int gop, QString *error)
+bool H264Encoder::open(const QSize &size, int fps, int bitRate, const QString &profile, int gop, QString *error,
+                       const QString &preset)
 {
     close();
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
@@ -61,7 +62,7 @@ bool H264Encoder::open(const QSize &size, int fps, int bitRate, const QString &p
     c->max_b_frames = 0;
     c->thread_count = 1;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(c->priv_data, "preset", preset.toLatin1().constData(), 0);
     av_opt_set(c->priv_data, "tune", "zerolatency", 0);
     av_opt_set(c->priv_data, "profile", profile == "main" ? "main" : "baseline", 0);
     const QByteArray params = QString("scenecut=0:keyint=%1:min-keyint=%1").arg(c->gop_size).toLatin1();
@@ -136,12 +137,75 @@ QVector<EncodedPacket> H264Encoder::flush()
 }
 
 // ------------------------------------------------------------------ replay
+namespace {
+
+// A page as tall as three screens: rows of coloured blocks, lines of small
+// text and a faint grain, so every scrolled frame has fine detail to code.
+QImage texturePage(const QSize &size)
+{
+    QImage page(size.width(), size.height() * 3, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    page.fill(QColor(235, 235, 240));
+    QPainter p(&page);
+    const int unit = qMax(8, size.width() / 24);
+    QFont f;
+    f.setPixelSize(qMax(6, unit / 2));
+    p.setFont(f);
+    for (int y = 0; y < page.height(); y += unit * 3) {
+        for (int x = 0; x < page.width(); x += unit * 2)
+            p.fillRect(x, y, unit * 2 - 2, unit, QColor::fromHsv(int(rnd() % 360), 120 + int(rnd() % 120), 200));
+        p.setPen(QColor(20, 20, 30));
+        QString line;
+        for (int i = 0; i < 80; ++i)
+            line += QChar(char('a' + rnd() % 26));
+        p.drawText(QRect(2, y + unit, page.width(), unit), Qt::AlignVCenter | Qt::AlignLeft, line);
+        p.drawText(QRect(2, y + unit * 2, page.width(), unit), Qt::AlignVCenter | Qt::AlignLeft, line.right(60));
+    }
+    p.end();
+    for (int y = 0; y < page.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(page.scanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            const int g = int(rnd() % 25) - 12;
+            const QRgb c = row[x];
+            row[x] = qRgb(qBound(0, qRed(c) + g, 255), qBound(0, qGreen(c) + g, 255), qBound(0, qBlue(c) + g, 255));
+        }
+    }
+    return page;
+}
+
+void drawTextureFrame(QImage *img, const QImage &page, int i, quint32 *seed)
+{
+    const QSize size = img->size();
+    const int scroll = (i * size.height() / 40) % (page.height() - size.height());
+    QPainter p(img);
+    p.drawImage(QPoint(0, 0), page, QRect(0, scroll, size.width(), size.height()));
+    p.end();
+    // A video area with new noise every frame: what a playing clip costs.
+    const int top = size.height() / 3, h = size.height() / 8;
+    for (int y = top; y < top + h; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(img->scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            *seed = *seed * 1664525u + 1013904223u;
+            const int v = int((*seed >> 24) & 0x7f) + 64;
+            row[x] = qRgb(v, v / 2 + 40, 255 - v);
+        }
+    }
+}
+
+}  // namespace
+
 bool ReplayStore::encodeLoop(const QSize &size, int fps, int seconds, const QString &profile, Loop *out,
-                             QString *error)
+                             QString *error, const Content &content)
 {
     const int count = qMax(1, fps * seconds);
+    const bool texture = content.kind == QLatin1String("texture");
     H264Encoder enc;
-    if (!enc.open(size, fps, 2000000, profile, count, error))
+    if (!enc.open(size, fps, content.bitRate, profile, count, error,
+                  texture ? QStringLiteral("veryfast") : QStringLiteral("ultrafast")))
         return false;
     out->size = size;
     out->fps = fps;
@@ -149,7 +213,14 @@ bool ReplayStore::encodeLoop(const QSize &size, int fps, int seconds, const QStr
     out->frames.clear();
     QImage img(size, QImage::Format_RGB32);
     const int unit = qMax(8, qMin(size.width(), size.height()) / 24);
+    const QImage page = texture ? texturePage(size) : QImage();
+    quint32 seed = 777;
     for (int i = 0; i < count; ++i) {
+        if (texture) {
+            drawTextureFrame(&img, page, i, &seed);
+            out->frames += enc.encode(img);
+            continue;
+        }
         img.fill(QColor(40, 90, 160));
         QPainter p(&img);
         p.fillRect(0, 0, size.width(), unit * 2, QColor(20, 45, 80));
@@ -172,16 +243,22 @@ bool ReplayStore::encodeLoop(const QSize &size, int fps, int seconds, const QStr
     return true;
 }
 
-const ReplayStore::Loop *ReplayStore::get(const QSize &size, int fps, const QString &profile, QString *error)
+const ReplayStore::Loop *ReplayStore::get(const QSize &size, int fps, const QString &profile, QString *error,
+                                          const QString &contentKind)
 {
     if (hasFile())
         return &m_file;
-    const QString key = QString("%1x%2@%3/%4").arg(size.width()).arg(size.height()).arg(fps).arg(profile);
+    Content content = m_content;
+    if (!contentKind.isEmpty())
+        content.kind = contentKind;
+    QString key = QString("%1x%2@%3/%4").arg(size.width()).arg(size.height()).arg(fps).arg(profile);
+    if (content.kind != QLatin1String("plain"))
+        key += QLatin1Char('/') + content.kind;
     auto it = m_loops.find(key);
     if (it != m_loops.end())
         return &it.value();
     Loop loop;
-    if (!encodeLoop(size, fps, 2, profile, &loop, error))
+    if (!encodeLoop(size, fps, 2, profile, &loop, error, content))
         return nullptr;
     return &m_loops.insert(key, loop).value();
 }

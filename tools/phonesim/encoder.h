@@ -25,8 +25,9 @@ public:
     H264Encoder(const H264Encoder &) = delete;
     H264Encoder &operator=(const H264Encoder &) = delete;
 
-    // gop 0: the encoder's own key-frame interval (fps * 10).
-    bool open(const QSize &size, int fps, int bitRate, const QString &profile, int gop, QString *error);
+    // gop 0: the encoder's own key-frame interval (fps * 10). preset: x264's.
+    bool open(const QSize &size, int fps, int bitRate, const QString &profile, int gop, QString *error,
+              const QString &preset = QStringLiteral("ultrafast"));
     void close();
     bool isOpen() const;
     QSize size() const { return m_size; }
@@ -45,8 +46,18 @@ private:
 
 class Screen;
 
+// What a replay loop shows. Plain: a moving bar (cheap, about 0.1 Mbit/s).
+// Texture: a scrolling page of fine detail over a noisy video area, encoded
+// like a phone's encoder would (deblocking; CABAC in main profile), so the
+// rate control reaches the asked bit rate.
+struct ReplayContent {
+    QString kind = QStringLiteral("plain");
+    int bitRate = 2000000;
+};
+
 class ReplayStore {
 public:
+    using Content = ReplayContent;
     struct Loop {
         QSize size;
         int fps = 0;
@@ -54,15 +65,19 @@ public:
         QVector<EncodedPacket> frames;  // frames[0] is a key frame
     };
     // The loop for this size and rate: encoded the first time, then shared.
-    const Loop *get(const QSize &size, int fps, const QString &profile, QString *error);
+    // contentKind: empty for the store's own content.
+    const Loop *get(const QSize &size, int fps, const QString &profile, QString *error,
+                    const QString &contentKind = QString());
+    void setContent(const Content &content) { m_content = content; }
     // A loaded file serves every size (its own size is announced).
     bool load(const QString &path, QString *error);
     bool hasFile() const { return m_file.fps > 0; }
     static bool save(const Loop &loop, const QString &path, QString *error);
     static bool encodeLoop(const QSize &size, int fps, int seconds, const QString &profile, Loop *out,
-                           QString *error);
+                           QString *error, const Content &content = Content());
 
 private:
     QHash<QString, Loop> m_loops;
+    Content m_content;
     Loop m_file;
 };

@@ -2,9 +2,17 @@
 
 #include <QJsonDocument>
 
+#include <chrono>
+
 EventLog::EventLog()
 {
     m_clock.start();
+}
+
+qint64 EventLog::monotonicUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool EventLog::open(const QString &path)
@@ -21,6 +29,7 @@ void EventLog::write(int phone, const QString &kind, const QJsonObject &fields)
         return;
     QJsonObject o = fields;
     o.insert("t", m_clock.nsecsElapsed() / 1000);
+    o.insert("mono", double(monotonicUs()));
     o.insert("phone", phone);
     o.insert("kind", kind);
     QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact);

@@ -43,7 +43,10 @@ int main(int argc, char **argv)
     if (!opt.record.isEmpty()) {
         ReplayStore::Loop loop;
         QString error;
-        if (!ReplayStore::encodeLoop(opt.size, opt.fps, opt.recordSeconds, opt.profile, &loop, &error) ||
+        ReplayStore::Content content;
+        content.kind = opt.replayContent;
+        content.bitRate = opt.replayBitRate;
+        if (!ReplayStore::encodeLoop(opt.size, opt.fps, opt.recordSeconds, opt.profile, &loop, &error, content) ||
             !ReplayStore::save(loop, opt.record, &error)) {
             fprintf(stderr, "phonesim: %s\n", qPrintable(error));
             return 1;

@@ -388,7 +388,8 @@ void MirrorServer::sendDeviceBlock()
     m_fps = qMax(1, fps);
     QString error;
     if (sim->replayStore()) {
-        m_loop = sim->replayStore()->get(computeVideoSize(), m_fps, sim->options().profile, &error);
+        m_loop = sim->replayStore()->get(computeVideoSize(), m_fps, sim->options().profile, &error,
+                                         sim->options().phoneReplayContents.value(m_phone->config().index));
         if (!m_loop) {
             fail("[server] ERROR: " + error);
             return;
@@ -464,6 +465,27 @@ void MirrorServer::sendPacket(const QByteArray &payload, bool config, bool key, 
         ++m_packets;
 }
 
+void MirrorServer::sendTrackedPacket(const QByteArray &payload, bool key, quint64 ptsUs)
+{
+    quint64 head = ptsUs & ((1ULL << 61) - 1);
+    if (key)
+        head |= 1ULL << 61;
+    QPointer<MirrorServer> self(this);
+    QPointer<AdbStream> stream(m_videoS);
+    const int bytes = payload.size();
+    m_videoS->write(be64(head) + be32(quint32(bytes)) + payload, [self, stream, ptsUs, bytes](qint64 queuedUs) {
+        if (!self || !stream || !stream->connection())
+            return;
+        stream->connection()->whenWritten([self, ptsUs, bytes, queuedUs] {
+            if (self)
+                self->log("video_packet_sent", {{"pts", double(ptsUs)}, {"bytes", bytes}, {"queued", double(queuedUs)},
+                                                {"sent", double(EventLog::monotonicUs())}});
+        });
+    });
+    m_bytes += bytes + 12;
+    ++m_packets;
+}
+
 void MirrorServer::sendSessionPacket(const QSize &size)
 {
     if (!m_videoS)
@@ -494,7 +516,10 @@ void MirrorServer::sendVideoFrame()
     if (m_loop) {
         const EncodedPacket &p = m_loop->frames[m_loopIndex];
         m_loopIndex = (m_loopIndex + 1) % m_loop->frames.size();
-        sendPacket(p.data, false, p.key, pts);
+        if (m_phone->sim()->options().logVideoSent)
+            sendTrackedPacket(p.data, p.key, pts);
+        else
+            sendPacket(p.data, false, p.key, pts);
         log("video_packet", {{"pts", double(pts)}, {"bytes", p.data.size()}, {"key", p.key}});
     } else {
         const QImage img = m_phone->screen()->render(m_videoSize, m_frame);

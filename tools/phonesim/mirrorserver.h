@@ -54,6 +54,7 @@ private:
     void startStreaming();
     void sendVideoFrame();
     void sendPacket(const QByteArray &payload, bool config, bool key, quint64 ptsUs);
+    void sendTrackedPacket(const QByteArray &payload, bool key, quint64 ptsUs);
     void sendSessionPacket(const QSize &size);
     void sendAudio();
     void onControlData(const QByteArray &data);

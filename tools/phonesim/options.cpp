@@ -47,7 +47,8 @@ Faults (--fault NAME[=VALUE] for all phones, --phone-fault I=NAME[=VALUE]):
   no-wifi                                wlan0 has no inet address
   slow-shell=MS                          every shell command answers after MS (1000)
 
-Events: JSON Lines in --event-log, {"t": microseconds, "phone", "kind", ...};
+Events: JSON Lines in --event-log, {"t": microseconds, "mono": CLOCK_MONOTONIC
+microseconds, "phone", "kind", ...};
 see README.md. SIGINT and SIGTERM end the process cleanly.)";
 
 bool parseSize(const QString &s, QSize *out)
@@ -101,6 +102,17 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
                                     "auto|FILE");
     const QCommandLineOption record("record", "Encode a replay loop at --size/--fps into FILE and exit.", "FILE");
     const QCommandLineOption recordSeconds("record-seconds", "Length of a recorded loop (2).", "S", "2");
+    const QCommandLineOption replayContent(
+        "replay-content", "Picture of replay and recorded loops: plain (a moving bar) or texture (fine "
+                          "scrolling detail and a noisy video area, reaches --replay-bitrate).",
+        "KIND", "plain");
+    const QCommandLineOption phoneReplayContent("phone-replay-content",
+                                                "Picture of phone I's --replay auto loop (plain or texture).",
+                                                "I=KIND");
+    const QCommandLineOption replayBitRate("replay-bitrate", "Bit rate of replay and recorded loops (2000000).",
+                                           "BPS", "2000000");
+    const QCommandLineOption logVideoSent(
+        "log-video-sent", "Log video_packet_sent when the socket has written a packet's last byte.");
     const QCommandLineOption fps("fps", "Frame rate of the screens; max_fps lowers it (30).", "N", "30");
     const QCommandLineOption profile("profile", "H.264 profile: baseline or main.", "NAME", "baseline");
     const QCommandLineOption version("server-version", "Version word the server accepts (4.1).", "V", "4.1");
@@ -112,7 +124,8 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
     const QCommandLineOption rebootMs("reboot-ms", "Time a reboot keeps the phone away (1500).", "MS", "1500");
     for (const auto &opt : {phones, size, name, model, density, phoneName, phoneModel, phoneSize, phoneFault, fault,
                             emulator, emulatorPort, host, basePort, wlan, replay, record, recordSeconds, fps, profile,
-                            version, eventLog, portsFile, rebootMs, controlPort})
+                            version, eventLog, portsFile, rebootMs, controlPort, replayContent, phoneReplayContent, replayBitRate,
+                            logVideoSent})
         p.addOption(opt);
     auto error = [&](const QString &msg) {
         fprintf(stderr, "phonesim: %s\n", qPrintable(msg));
@@ -181,6 +194,20 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
     o->record = p.value(record);
     o->recordSeconds = qMax(1, p.value(recordSeconds).toInt());
     o->fps = qBound(1, p.value(fps).toInt(), 120);
+    o->replayContent = p.value(replayContent);
+    if (o->replayContent != "plain" && o->replayContent != "texture")
+        return error("--replay-content must be plain or texture");
+    for (const QString &v : p.values(phoneReplayContent)) {
+        int i;
+        QString s;
+        if (!parseIndexed(v, &i, &s) || (s != "plain" && s != "texture"))
+            return error("bad --phone-replay-content " + v);
+        o->phoneReplayContents[i] = s;
+    }
+    o->replayBitRate = p.value(replayBitRate).toInt(&ok);
+    if (!ok || o->replayBitRate < 100000 || o->replayBitRate > 20000000)
+        return error("bad --replay-bitrate (100000 to 20000000)");
+    o->logVideoSent = p.isSet(logVideoSent);
     o->profile = p.value(profile);
     if (o->profile != "baseline" && o->profile != "main")
         return error("--profile must be baseline or main");

@@ -25,6 +25,10 @@ struct SimOptions {
     QString replay;                    // "", "auto" or a file
     QString record;                    // write a replay file and exit
     int recordSeconds = 2;
+    QString replayContent = QStringLiteral("plain");  // plain or texture (replay and record)
+    QMap<int, QString> phoneReplayContents;          // by phone, for --replay auto
+    int replayBitRate = 2000000;       // rate control target of replay and recorded loops
+    bool logVideoSent = false;         // a video_packet_sent event when a packet's bytes left
     int fps = 30;
     QString profile = QStringLiteral("baseline");
     QString serverVersion = QStringLiteral("4.1");

@@ -38,6 +38,10 @@ bool Simulator::start(QString *error)
     }
     if (!m_opt.replay.isEmpty()) {
         m_replay = std::make_unique<ReplayStore>();
+        ReplayStore::Content content;
+        content.kind = m_opt.replayContent;
+        content.bitRate = m_opt.replayBitRate;
+        m_replay->setContent(content);
         if (m_opt.replay != "auto" && !m_replay->load(m_opt.replay, error))
             return false;
     }
