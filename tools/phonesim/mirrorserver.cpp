@@ -454,26 +454,24 @@ void MirrorServer::startStreaming()
     log("video_started", {{"width", m_videoSize.width()}, {"height", m_videoSize.height()}, {"fps", m_fps}});
 }
 
-void MirrorServer::sendPacket(const QByteArray &payload, bool config, bool key, quint64 ptsUs)
+void MirrorServer::sendPacket(const QByteArray &payload, bool config, bool key, quint64 ptsUs, bool trackSent)
 {
     quint64 head = config ? (1ULL << 62) : (ptsUs & ((1ULL << 61) - 1));
     if (key)
         head |= 1ULL << 61;
-    m_videoS->write(be64(head) + be32(quint32(payload.size())) + payload);
-    m_bytes += payload.size() + 12;
+    const QByteArray framed = be64(head) + be32(quint32(payload.size())) + payload;
+    const int bytes = payload.size();
+    m_bytes += bytes + 12;
     if (!config)
         ++m_packets;
-}
-
-void MirrorServer::sendTrackedPacket(const QByteArray &payload, bool key, quint64 ptsUs)
-{
-    quint64 head = ptsUs & ((1ULL << 61) - 1);
-    if (key)
-        head |= 1ULL << 61;
+    if (!trackSent) {
+        m_videoS->write(framed);
+        return;
+    }
+    // Logged once the last byte has left for the kernel, not when Qt buffered it.
     QPointer<MirrorServer> self(this);
     QPointer<AdbStream> stream(m_videoS);
-    const int bytes = payload.size();
-    m_videoS->write(be64(head) + be32(quint32(bytes)) + payload, [self, stream, ptsUs, bytes](qint64 queuedUs) {
+    m_videoS->write(framed, [self, stream, ptsUs, bytes](qint64 queuedUs) {
         if (!self || !stream || !stream->connection())
             return;
         stream->connection()->whenWritten([self, ptsUs, bytes, queuedUs] {
@@ -482,8 +480,6 @@ void MirrorServer::sendTrackedPacket(const QByteArray &payload, bool key, quint6
                                                 {"sent", double(EventLog::monotonicUs())}});
         });
     });
-    m_bytes += bytes + 12;
-    ++m_packets;
 }
 
 void MirrorServer::sendSessionPacket(const QSize &size)
@@ -516,10 +512,7 @@ void MirrorServer::sendVideoFrame()
     if (m_loop) {
         const EncodedPacket &p = m_loop->frames[m_loopIndex];
         m_loopIndex = (m_loopIndex + 1) % m_loop->frames.size();
-        if (m_phone->sim()->options().logVideoSent)
-            sendTrackedPacket(p.data, p.key, pts);
-        else
-            sendPacket(p.data, false, p.key, pts);
+        sendPacket(p.data, false, p.key, pts, m_phone->sim()->options().logVideoSent);
         log("video_packet", {{"pts", double(pts)}, {"bytes", p.data.size()}, {"key", p.key}});
     } else {
         const QImage img = m_phone->screen()->render(m_videoSize, m_frame);

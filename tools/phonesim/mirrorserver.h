@@ -53,8 +53,7 @@ private:
     void sendDeviceBlock();
     void startStreaming();
     void sendVideoFrame();
-    void sendPacket(const QByteArray &payload, bool config, bool key, quint64 ptsUs);
-    void sendTrackedPacket(const QByteArray &payload, bool key, quint64 ptsUs);
+    void sendPacket(const QByteArray &payload, bool config, bool key, quint64 ptsUs, bool trackSent = false);
     void sendSessionPacket(const QSize &size);
     void sendAudio();
     void onControlData(const QByteArray &data);
