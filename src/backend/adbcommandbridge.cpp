@@ -27,21 +27,21 @@ QString joined(const QStringList &args)
 AdbCommandBridge::AdbCommandBridge(DeviceManager *manager, QObject *parent)
     : QObject(parent)
     , m_manager(manager)
-    , m_process(new QProcess(this))
+    , m_process(new platform::ChildProcess(this))
 {
-    connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+    connect(m_process, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), this,
             &AdbCommandBridge::onSerialFinished);
-    connect(m_process, &QProcess::errorOccurred, this, &AdbCommandBridge::onSerialError);
+    connect(m_process, &platform::ChildProcess::errorOccurred, this, &AdbCommandBridge::onSerialError);
 }
 
 AdbCommandBridge::~AdbCommandBridge()
 {
     // Child processes would otherwise be killed by their own destructors and
     // report into this half-destroyed object.
-    QList<QProcess *> processes = m_running.keys();
+    QList<platform::ChildProcess *> processes = m_running.keys();
     processes << m_process;
     m_running.clear();
-    for (QProcess *p : processes) {
+    for (platform::ChildProcess *p : processes) {
         disconnect(p, nullptr, this, nullptr);
         if (p->state() != QProcess::NotRunning) {
             p->kill();
@@ -67,7 +67,7 @@ QStringList AdbCommandBridge::withSerial(const QString &serial, const QStringLis
 QString AdbCommandBridge::runSync(const QString &serial, const QStringList &args, int timeoutMs)
 {
     const QStringList all = withSerial(serial, args);
-    QProcess process;
+    platform::ChildProcess process;
     process.start(adbPath(), all);
     if (!process.waitForStarted(kStartTimeoutMs)) {
         qWarning().noquote() << "[adbcmd] sync start failed:" << joined(all);
@@ -87,7 +87,7 @@ QString AdbCommandBridge::runSync(const QString &serial, const QStringList &args
 QByteArray AdbCommandBridge::runSyncBytes(const QString &serial, const QStringList &args, int timeoutMs)
 {
     const QStringList all = withSerial(serial, args);
-    QProcess process;
+    platform::ChildProcess process;
     process.start(adbPath(), all);
     if (!process.waitForStarted(kStartTimeoutMs)) {
         qWarning().noquote() << "[adbcmd] sync bytes start failed:" << joined(all);
@@ -224,13 +224,13 @@ void AdbCommandBridge::runAsyncParallel(const QString &tag, const QStringList &s
 void AdbCommandBridge::enqueueParallel(const QString &tag, const QString &serial, const QStringList &args, int index,
                                        int total)
 {
-    auto *process = new QProcess(this);
+    auto *process = new platform::ChildProcess(this);
     m_running.insert(process, ParallelTask{tag, serial, args, index, total});
-    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+    connect(process, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), this,
             [this, process](int exitCode, QProcess::ExitStatus status) {
                 finishParallel(process, status == QProcess::NormalExit && exitCode == 0);
             });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+    connect(process, &platform::ChildProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart || error == QProcess::Crashed)
             finishParallel(process, false);
     });
@@ -239,7 +239,7 @@ void AdbCommandBridge::enqueueParallel(const QString &tag, const QString &serial
     process->start(adbPath(), all);
 }
 
-void AdbCommandBridge::finishParallel(QProcess *process, bool success)
+void AdbCommandBridge::finishParallel(platform::ChildProcess *process, bool success)
 {
     auto it = m_running.find(process);
     if (it == m_running.end())
@@ -371,7 +371,7 @@ void AdbCommandBridge::cancel(const QString &tag)
     if (removed > 0)
         m_pending[tag] -= removed;
 
-    QList<QProcess *> killed;
+    QList<platform::ChildProcess *> killed;
     for (auto it = m_running.begin(); it != m_running.end();) {
         if (it.value().tag == tag) {
             killed << it.key();
@@ -380,7 +380,7 @@ void AdbCommandBridge::cancel(const QString &tag)
             ++it;
         }
     }
-    for (QProcess *process : killed) {
+    for (platform::ChildProcess *process : killed) {
         // Already out of m_running, so its end notices are ignored.
         process->kill();
         process->waitForFinished(kKillWaitMs);

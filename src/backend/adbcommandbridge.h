@@ -3,11 +3,12 @@
 // parallel mode, app launches, file pushes with progress, cancellation.
 #pragma once
 
+#include "childprocess.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
 #include <QObject>
-#include <QProcess>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -93,16 +94,16 @@ private:
     void onSerialError(QProcess::ProcessError error);
     void finishCurrent(bool success);
     void enqueueParallel(const QString &tag, const QString &serial, const QStringList &args, int index, int total);
-    void finishParallel(QProcess *process, bool success);
+    void finishParallel(platform::ChildProcess *process, bool success);
 
     DeviceManager *m_manager;
-    QProcess *m_process;
+    platform::ChildProcess *m_process;
     QQueue<Task> m_queue;
     bool m_busy = false;
     bool m_pumpScheduled = false;
     Task m_current;
     QString m_output;
     QMap<QString, int> m_pending;
-    QHash<QProcess *, ParallelTask> m_running;
+    QHash<platform::ChildProcess *, ParallelTask> m_running;
     QMap<QString, int> m_parallelPending;
 };

@@ -13,23 +13,23 @@ DeviceManager::DeviceManager(DeviceListModel *model, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_adbPath(platform::adbProgramBesideApp())
-    , m_scanProcess(new QProcess(this))
+    , m_scanProcess(new platform::ChildProcess(this))
     , m_scanTimer(new QTimer(this))
-    , m_wifiProcess(new QProcess(this))
+    , m_wifiProcess(new platform::ChildProcess(this))
 {
-    connect(m_scanProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+    connect(m_scanProcess, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), this,
             &DeviceManager::onScanFinished);
-    connect(m_scanProcess, &QProcess::readyReadStandardOutput, this, &DeviceManager::onScanReady);
+    connect(m_scanProcess, &platform::ChildProcess::readyReadStandardOutput, this, &DeviceManager::onScanReady);
     // A listing that cannot even start must not block the next tick. A start
     // failure emits no finished(); a crash emits both, which is harmless here.
-    connect(m_scanProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    connect(m_scanProcess, &platform::ChildProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             m_scanning = false;
     });
 
-    connect(m_wifiProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+    connect(m_wifiProcess, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), this,
             &DeviceManager::onWifiStepFinished);
-    connect(m_wifiProcess, &QProcess::errorOccurred, this, &DeviceManager::onWifiError);
+    connect(m_wifiProcess, &platform::ChildProcess::errorOccurred, this, &DeviceManager::onWifiError);
 
     m_scanTimer->setInterval(kScanIntervalMs);
     connect(m_scanTimer, &QTimer::timeout, this, &DeviceManager::scanNow);

@@ -4,9 +4,10 @@
 // Wi-Fi adb switch-over of a USB phone (one at a time).
 #pragma once
 
+#include "childprocess.h"
+
 #include <QMap>
 #include <QObject>
-#include <QProcess>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -72,11 +73,11 @@ private:
 
     DeviceListModel *m_model;
     const QString m_adbPath;
-    QProcess *m_scanProcess;
+    platform::ChildProcess *m_scanProcess;
     QTimer *m_scanTimer;
     QString m_scanBuffer;
     bool m_scanning = false;
-    QProcess *m_wifiProcess;
+    platform::ChildProcess *m_wifiProcess;
     int m_wifiStep = 0;
     QString m_wifiSerial;
     int m_wifiNumber = 0;

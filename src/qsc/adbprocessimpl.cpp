@@ -18,13 +18,13 @@ QString g_adbPath;
 } // namespace
 
 AdbProcessImpl::AdbProcessImpl(QObject *parent)
-    : QProcess(parent)
+    : ChildProcess(parent)
 {
-    connect(this, &QProcess::started, this, [this]() {
+    connect(this, &ChildProcess::started, this, [this]() {
         if (!m_silenced)
             emit adbProcessImplResult(AdbProcess::RESULT_STARTED);
     });
-    connect(this, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    connect(this, &ChildProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (m_silenced)
             return;
         if (error == QProcess::FailedToStart) {
@@ -35,7 +35,7 @@ AdbProcessImpl::AdbProcessImpl(QObject *parent)
         qCritical("qprocess start error:%s %s", qUtf8Printable(program()),
                   qUtf8Printable(arguments().join(' ')));
     });
-    connect(this, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+    connect(this, qOverload<int, QProcess::ExitStatus>(&ChildProcess::finished), this,
             [this](int exitCode, QProcess::ExitStatus exitStatus) {
                 if (m_silenced)
                     return;
@@ -44,8 +44,8 @@ AdbProcessImpl::AdbProcessImpl(QObject *parent)
                                               : AdbProcess::RESULT_EXEC_ERROR);
                 qDebug() << "adb return" << exitCode << "exit status" << exitStatus;
             });
-    connect(this, &QProcess::readyReadStandardOutput, this, &AdbProcessImpl::onReadyReadStandardOutput);
-    connect(this, &QProcess::readyReadStandardError, this, &AdbProcessImpl::onReadyReadStandardError);
+    connect(this, &ChildProcess::readyReadStandardOutput, this, &AdbProcessImpl::onReadyReadStandardOutput);
+    connect(this, &ChildProcess::readyReadStandardError, this, &AdbProcessImpl::onReadyReadStandardError);
 }
 
 AdbProcessImpl::~AdbProcessImpl()
@@ -66,7 +66,7 @@ void AdbProcessImpl::execute(const QString &serial, const QStringList &args)
 
     const QString adb = getAdbPath();
     qDebug() << adb << adbArgs.join(' ');
-    start(adb, adbArgs, QIODevice::ReadWrite);
+    start(adb, adbArgs);
 }
 
 void AdbProcessImpl::killSilently()
@@ -74,7 +74,7 @@ void AdbProcessImpl::killSilently()
     if (state() == QProcess::NotRunning)
         return;
     m_silenced = true;
-    QProcess::kill();
+    ChildProcess::kill();
     waitForFinished(3000);
 }
 

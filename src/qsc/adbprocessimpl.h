@@ -5,11 +5,11 @@
 
 #include "adbprocess.h"
 
-#include <QProcess>
+#include "childprocess.h"
 
 namespace qsc {
 
-class AdbProcessImpl : public QProcess
+class AdbProcessImpl : public platform::ChildProcess
 {
     Q_OBJECT
 public:
