@@ -37,6 +37,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <thread>
 #include <time.h>
@@ -336,13 +340,12 @@ public:
     {
         const long before = surface.presented;
         renderer.onFrameRef(frame);
-        if (recording && surface.presented > before)
+        if (surface.presented > before)
             shown.emplace_back(frame->pts, surface.lastUs);
     }
     void updateFPS(unsigned int fps) override { renderer.updateFPS(fps); }
 
     int phone;
-    bool recording = false;
     QmlVideoRenderer renderer;
     TimingSurface surface;
     std::vector<std::pair<qint64, qint64>> shown;  // pts, surface time (monotonic µs)
@@ -376,6 +379,9 @@ struct ConsoleResult {
     long skipped = 0;
     long late = 0;
     int connected = 0;
+    double connectS = 0;     // first connection asked → every session connected
+    long startupBehind = 0;  // frames skipped or late between the first connection and the window
+    double caughtUpS = 0;    // all connected → the last frame sent that was still behind
     long rssBeforeKb = 0;
     long rssAfterKb = 0;
     std::vector<double> latencyMs;   // phone's last byte written → surface
@@ -399,6 +405,7 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
     for (const QString &key : env.keys())
         qputenv(qPrintable(key), env.value(key).toLocal8Bit());
     r.rssBeforeKb = rssKb();
+    const qint64 tStart = monoUs();
     qsc::IDeviceManage &manage = qsc::IDeviceManage::getInstance();
     std::vector<std::unique_ptr<RendererProbe>> probes;
     QObject context;
@@ -428,10 +435,10 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
     wait.start();
     while (r.connected < phones && wait.elapsed() < 90000)
         runFor(100);
+    r.connectS = (monoUs() - tStart) / 1e6;
+    const qint64 tConnected = monoUs();
     runFor(2000);
 
-    for (auto &p : probes)
-        p->recording = true;
     const qint64 t0 = monoUs();
     const double cpu0 = cpuSeconds();
     const double demux0 = threadsCpuMs("qsc::Demuxer"), main0 = threadsCpuMs(QByteArray());
@@ -448,7 +455,6 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
     long presented = -presented0;
     for (auto &p : probes) {
         presented += p->surface.presented;
-        p->recording = false;
     }
     r.rssAfterKb = rssKb();
     r.cpuPerFrameMs = presented > 0 ? cpu * 1000.0 / double(presented) : 0;
@@ -464,14 +470,34 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
         for (const auto &s : p->shown)
             shownAt[{p->phone, s.first}] = s.second;
     const qint64 interval = 1000000 / 15;
+    qint64 lastBehind = 0;
+    // Frames sent before a session's observer was registered never reach it.
+    std::map<int, qint64> firstShownPts;
+    for (const auto &s : shownAt) {
+        auto f = firstShownPts.find(s.first.first);
+        if (f == firstShownPts.end() || s.first.second < f->second)
+            firstShownPts[s.first.first] = s.first.second;
+    }
     for (const QJsonObject &e : readEvents(sim.eventLogPath(), {QStringLiteral("video_packet_sent")})) {
         const qint64 sent = qint64(e.value(QStringLiteral("sent")).toDouble());
-        if (sent < t0 || sent > t1)
+        const auto it = shownAt.find({e.value(QStringLiteral("phone")).toInt(),
+                                      qint64(e.value(QStringLiteral("pts")).toDouble())});
+        const bool behind = it == shownAt.end() || it->second - sent > interval;
+        if (sent < t0) {
+            // Start-up: from the first connection to the measuring window.
+            const auto first = firstShownPts.find(e.value(QStringLiteral("phone")).toInt());
+            const bool observed = first != firstShownPts.end()
+                && qint64(e.value(QStringLiteral("pts")).toDouble()) >= first->second;
+            if (sent >= tStart && observed && behind) {
+                ++r.startupBehind;
+                lastBehind = std::max(lastBehind, sent);
+            }
+            continue;
+        }
+        if (sent > t1)
             continue;
         ++r.sent;
         r.qtBufferMs.push_back((sent - qint64(e.value(QStringLiteral("queued")).toDouble())) / 1000.0);
-        const auto it = shownAt.find({e.value(QStringLiteral("phone")).toInt(),
-                                      qint64(e.value(QStringLiteral("pts")).toDouble())});
         if (it == shownAt.end()) {
             ++r.skipped;
             continue;
@@ -482,11 +508,69 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
         if (latency > interval)
             ++r.late;
     }
+    r.caughtUpS = lastBehind > tConnected ? (lastBehind - tConnected) / 1e6 : 0;
     return r;
+}
+
+// The machine's own limit for the socket side of the fan-out: one 32-byte
+// message (a touch's size) written to each of N loopback TCP connections, no
+// Nagle, while a reader thread drains them all, as the adb server does.
+Percentiles bareFanOut(int targets, int presses)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), len);
+    ::listen(listener, targets);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+    std::vector<int> senders, peers;
+    for (int i = 0; i < targets; ++i) {
+        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        ::connect(c, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+        senders.push_back(c);
+        peers.push_back(::accept(listener, nullptr, nullptr));
+    }
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::vector<pollfd> fds;
+        for (int p : peers)
+            fds.push_back({p, POLLIN, 0});
+        char buf[4096];
+        while (!done) {
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            for (const pollfd &f : fds)
+                if (f.revents & POLLIN)
+                    (void)::read(f.fd, buf, sizeof(buf));
+        }
+    });
+    const char message[32] = {2};
+    std::vector<double> times;
+    for (int n = 0; n < presses; ++n) {
+        QElapsedTimer t;
+        t.start();
+        for (int c : senders)
+            (void)::write(c, message, sizeof(message));
+        times.push_back(t.nsecsElapsed() / 1e6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    done = true;
+    reader.join();
+    for (int fd : senders)
+        ::close(fd);
+    for (int fd : peers)
+        ::close(fd);
+    ::close(listener);
+    return percentiles(times);
 }
 
 struct FanOutResult {
     Percentiles socket;   // host event → written on the last target's socket
+    Percentiles bare;     // the same number of bare socket writes
     Percentiles arrival;  // host event → decoded by the last simulated phone
     int lost = 0;
 };
@@ -565,6 +649,7 @@ FanOutResult fanOut(int targets, int loaded)
     result.socket = percentiles(socket);
     result.arrival = percentiles(arrival);
     world.stop();
+    result.bare = bareFanOut(targets, presses);
     return result;
 }
 
@@ -620,6 +705,8 @@ int main(int argc, char *argv[])
     std::vector<Mem> memory{{0, rssIdleKb}};
     struct Lat { QString profile; int n; Percentiles total, decode, qtBuffer; double decodeCpu; };
     std::vector<Lat> latencies;
+    struct Start { QString profile; int n; double connectS; long behind; double caughtUpS; };
+    std::vector<Start> starts;
     for (const QString &profile : {QStringLiteral("baseline"), QStringLiteral("main")}) {
         const QList<int> counts = intList(parser.value(profile == QLatin1String("main") ? mainPhonesOpt : phonesOpt));
         if (counts.isEmpty())
@@ -655,6 +742,7 @@ int main(int argc, char *argv[])
                 memory.push_back({console.connected, console.rssAfterKb});
             latencies.push_back({profile, streams, percentiles(console.latencyMs), percentiles(bare.decodeMs),
                                  percentiles(console.qtBufferMs), bare.decodeCpuMs});
+            starts.push_back({profile, streams, console.connectS, console.startupBehind, console.caughtUpS});
         }
     }
 
@@ -666,6 +754,14 @@ int main(int argc, char *argv[])
         std::printf("| %s | %d | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", qPrintable(l.profile),
                     l.n, l.total.count, l.total.p50, l.total.p99, l.total.max, l.decode.p50, l.decode.p99,
                     l.decode.max, l.decodeCpu, l.qtBuffer.p99);
+
+    std::printf("\n### Start-up: every session asked for at once; frames skipped or more than one interval "
+                "late until the measuring window (2 s after the last connection)\n\n| profile | streams | all "
+                "connected after (s) | frames behind | last frame behind, after all connected (s) |\n"
+                "|---|---|---|---|---|\n");
+    for (const Start &st : starts)
+        std::printf("| %s | %d | %.2f | %ld | %.2f |\n", qPrintable(st.profile), st.n, st.connectS, st.behind,
+                    st.caughtUpS);
 
     std::printf("\n### Memory (RSS of the console process, baseline runs)\n\n| sessions | RSS (MB) | per session "
                 "(MB) |\n|---|---|---|\n");
@@ -679,18 +775,18 @@ int main(int argc, char *argv[])
     if (!fan.isEmpty()) {
         std::printf("\n### Group input: host event → control message written on the last target's socket, and "
                     "→ decoded by the last simulated phone (ms)\n\n| targets | other phones mirroring | socket p50 | "
-                    "socket p99 | arrival p50 | arrival p99 | arrival max | lost | load avg |\n"
-                    "|---|---|---|---|---|---|---|---|---|\n");
+                    "socket p99 | bare writes p50 | p99 | arrival p50 | arrival p99 | arrival max | lost | load avg |\n"
+                    "|---|---|---|---|---|---|---|---|---|---|---|\n");
         std::fflush(stdout);
         for (int loaded : {0, parser.value(loadOpt).toInt()}) {
             for (int targets : fan) {
                 const FanOutResult f = fanOut(targets, loaded);
                 if (f.lost < 0) {
-                    std::printf("| %d | %d | start failed | | | | | | |\n", targets, loaded);
+                    std::printf("| %d | %d | start failed | | | | | | | | |\n", targets, loaded);
                     continue;
                 }
-                std::printf("| %d | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %d | %s |\n", targets, loaded, f.socket.p50,
-                            f.socket.p99, f.arrival.p50, f.arrival.p99, f.arrival.max, f.lost,
+                std::printf("| %d | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %d | %s |\n", targets, loaded,
+                            f.socket.p50, f.socket.p99, f.bare.p50, f.bare.p99, f.arrival.p50, f.arrival.p99, f.arrival.max, f.lost,
                             qPrintable(loadAverage()));
                 std::fflush(stdout);
             }

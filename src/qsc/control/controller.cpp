@@ -11,6 +11,10 @@
 #include <QDebug>
 #include <QGuiApplication>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 namespace qsc {
 
 Controller::Controller(SendFunction send, const QString &gameScript, QObject *parent)
@@ -69,6 +73,27 @@ bool Controller::event(QEvent *event)
         }
     }
     return QObject::event(event);
+}
+
+qint64 Controller::writeNow(QAbstractSocket *socket, const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    // Nothing queued in Qt: straight to the kernel, without arming and
+    // disarming the socket's write notifier for every message.
+    if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        if (n == bytes.size())
+            return n;
+        if (n > 0) {
+            const qint64 queued = socket->write(bytes.constData() + n, bytes.size() - n);
+            return queued < 0 ? -1 : n + queued;
+        }
+        // Full or failed: Qt queues the bytes, or reports the error.
+    }
+#endif
+    const qint64 written = socket->write(bytes);
+    socket->flush();
+    return written;
 }
 
 bool Controller::sendControl(const QByteArray &buffer)

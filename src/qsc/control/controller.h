@@ -31,6 +31,12 @@ public:
 
     Controller(SendFunction send, const QString &gameScript, QObject *parent = nullptr);
 
+    // Writes `bytes` to the kernel now, not at the next turn of the event loop:
+    // a touch copied to many phones would otherwise wait behind every other
+    // event. What the kernel cannot take yet stays queued in order in the
+    // socket. Returns the bytes written or queued, -1 on an error.
+    static qint64 writeNow(QAbstractSocket *socket, const QByteArray &bytes);
+
     void updateScript(const QString &gameScript);
     bool isCurrentCustomKeymap();
 

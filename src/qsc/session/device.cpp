@@ -50,7 +50,7 @@ Device::Device(DeviceParams params, QObject *parent)
         m_controller = new Controller(
             [this](const QByteArray &bytes) -> qint64 {
                 QTcpSocket *socket = m_server ? m_server->getControlSocket() : nullptr;
-                return socket ? socket->write(bytes) : 0;
+                return socket ? Controller::writeNow(socket, bytes) : 0;
             },
             m_params.gameScript, this);
     } else if (!m_params.recordFile) {

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace qsc;
 
 Q_DECLARE_METATYPE(std::function<void(Controller *)>)
@@ -34,6 +36,42 @@ class TestController : public QObject
     }
 
 private slots:
+    void writeNowKeepsEveryMessageInOrder()
+    {
+        // More than the kernel takes at once while the phone does not read:
+        // the first messages go straight out, the rest queue in Qt, and none
+        // may overtake another or go missing.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket console;
+        console.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(console.waitForConnected(5000));
+        QVERIFY(server.waitForNewConnection(5000));
+        QTcpSocket *phone = server.nextPendingConnection();
+        console.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
+        const int count = 40000;
+        int directWrites = 0;
+        for (int i = 0; i < count; ++i) {
+            QByteArray message(32, char(i));
+            std::memcpy(message.data(), &i, sizeof(i));
+            const bool queuedBefore = console.bytesToWrite() > 0;
+            QCOMPARE(Controller::writeNow(&console, message), qint64(32));
+            if (!queuedBefore && console.bytesToWrite() == 0)
+                ++directWrites;
+        }
+        QVERIFY2(console.bytesToWrite() > 0, "the kernel took everything: the test never queued");
+        QVERIFY(directWrites > 0);
+        QByteArray received;
+        QTRY_VERIFY_WITH_TIMEOUT((received += phone->readAll()).size() >= count * 32, 20000);
+        QCOMPARE(received.size(), count * 32);
+        for (int i = 0; i < count; ++i) {
+            int n = -1;
+            std::memcpy(&n, received.constData() + i * 32, sizeof(n));
+            if (n != i)
+                QFAIL(qPrintable(QStringLiteral("message %1 arrived as %2").arg(i).arg(n)));
+        }
+    }
+
     void postedMessagesWaitForTheEventLoop()
     {
         QScopedPointer<Controller> c(makeController());
