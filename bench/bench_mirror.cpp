@@ -629,6 +629,11 @@ FanOutResult fanOut(int targets, int loaded)
             continue;
         downs[size_t(phone)].push_back(qint64(e.value(QStringLiteral("mono")).toDouble()));
     }
+    for (int phone = 1; phone <= targets; ++phone) {
+        if (downs[size_t(phone)].size() < size_t(presses))
+            std::fprintf(stderr, "fan-out: phone %d got %zu of %d presses (state %d)\n", phone,
+                         downs[size_t(phone)].size(), presses, world.device(phone) ? world.device(phone)->deviceState() : -1);
+    }
     std::vector<double> arrival;
     for (int n = 0; n < presses; ++n) {
         qint64 last = 0;
