@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ThreadSanitizer run of the mirroring core's threaded tests (demuxer, decoder,
-# frame buffer) in a build folder of its own, build-tsan. Only the qsc library
-# and its unit tests are configured, so the run stays short on a small machine.
+# frame buffer) in a build folder of its own, build-tsan. Only the qsc library, the
+# portable layer it uses and its unit tests are configured, so the run stays
+# short on a small machine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VAREL_TSAN_BUILD_DIR:-$root/build-tsan}"
@@ -14,7 +15,7 @@ for f in "$root"/src/*/CMakeLists.txt "$root"/tools/*/CMakeLists.txt "$root"/tes
   [ -f "$f" ] || continue
   rel="$(dirname "${f#"$root"/}")"
   case "$rel" in
-    src/qsc|tests/unit/qsc) ;;
+    src/platform|src/qsc|tests/unit/qsc) ;;
     *) exclude+=("$rel") ;;
   esac
 done
