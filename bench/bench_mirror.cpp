@@ -41,6 +41,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <thread>
 #include <time.h>
@@ -514,7 +515,7 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
 
 // The machine's own limit for the socket side of the fan-out: one 32-byte
 // message (a touch's size) written to each of N loopback TCP connections, no
-// Nagle, while a reader thread drains them all, as the adb server does.
+// Nagle, while another process drains them all, as the adb server does.
 Percentiles bareFanOut(int targets, int presses)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -534,20 +535,32 @@ Percentiles bareFanOut(int targets, int presses)
         senders.push_back(c);
         peers.push_back(::accept(listener, nullptr, nullptr));
     }
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
+    // The reader is a process of its own, as the adb server is: each write
+    // wakes another process, not a thread of this one. It reads until every
+    // connection ends (only poll, read and _exit after the fork).
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        for (int fd : senders)
+            ::close(fd);
+        ::close(listener);
         std::vector<pollfd> fds;
         for (int p : peers)
             fds.push_back({p, POLLIN, 0});
         char buf[4096];
-        while (!done) {
-            if (::poll(fds.data(), fds.size(), 50) <= 0)
+        for (size_t open = fds.size(); open > 0;) {
+            if (::poll(fds.data(), fds.size(), -1) <= 0)
                 continue;
-            for (const pollfd &f : fds)
-                if (f.revents & POLLIN)
-                    (void)::read(f.fd, buf, sizeof(buf));
+            for (pollfd &f : fds) {
+                if (f.fd >= 0 && (f.revents & (POLLIN | POLLHUP)) && ::read(f.fd, buf, sizeof(buf)) <= 0) {
+                    f.fd = -1;
+                    --open;
+                }
+            }
         }
-    });
+        ::_exit(0);
+    }
+    for (int fd : peers)
+        ::close(fd);
     const char message[32] = {2};
     std::vector<double> times;
     for (int n = 0; n < presses; ++n) {
@@ -558,12 +571,10 @@ Percentiles bareFanOut(int targets, int presses)
         times.push_back(t.nsecsElapsed() / 1e6);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    done = true;
-    reader.join();
     for (int fd : senders)
         ::close(fd);
-    for (int fd : peers)
-        ::close(fd);
+    if (reader > 0)
+        ::waitpid(reader, nullptr, 0);
     ::close(listener);
     return percentiles(times);
 }
@@ -597,8 +608,19 @@ FanOutResult fanOut(int targets, int loaded)
     }
     for (int i = 0; i < o.phones; ++i)
         world.mirror->startMirror(world.sim->serial(i), false);
-    for (int i = 0; i < o.phones; ++i)
-        world.waitForState(i, QmlDevice::Mirroring, 60000);
+    int notMirroring = 0;
+    for (int i = 0; i < o.phones; ++i) {
+        if (!world.waitForState(i, QmlDevice::Mirroring, 60000) && i <= targets) {
+            std::fprintf(stderr, "fan-out: phone %d is not mirroring (state %d)\n", i,
+                         world.device(i) ? world.device(i)->deviceState() : -1);
+            ++notMirroring;
+        }
+    }
+    if (notMirroring > 0) {
+        world.stop();
+        result.lost = -1;
+        return result;
+    }
     for (int i = 1; i <= targets; ++i)
         world.device(i)->setSelect(true);
     world.device(0)->setHostControl(true);
