@@ -67,7 +67,13 @@ ChildProcess::~ChildProcess()
     if (m_state == QProcess::NotRunning)
         return;
     blockSignals(true);
+    killAndReap();
+}
+
+void ChildProcess::killAndReap()
+{
     ::kill(m_pid, SIGKILL);
+    // A waiting thread returns once the child has ended; it never reaps.
     if (m_waiter.joinable())
         m_waiter.join();
     int status = 0;
@@ -173,16 +179,11 @@ bool ChildProcess::spawn()
     for (Channel *c : {&m_stdout, &m_stderr}) {
         ::fcntl(c->fd, F_SETFL, ::fcntl(c->fd, F_GETFL) | O_NONBLOCK);
         c->notifier = new QSocketNotifier(c->fd, QSocketNotifier::Read, this);
-        const bool isError = c == &m_stderr;
-        connect(c->notifier, &QSocketNotifier::activated, this, [this, c, isError]() { readChannel(*c, isError); });
+        connect(c->notifier, &QSocketNotifier::activated, this, [this, c]() { readChannel(*c); });
     }
     if (!openExitWatch()) {
         // Its end could never be noticed: not started, as far as callers know.
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        cleanup();
+        killAndReap();
         return false;
     }
     return true;
@@ -224,8 +225,9 @@ void ChildProcess::emitStartedOnce()
     emit started();
 }
 
-bool ChildProcess::readChannel(Channel &channel, bool isError)
+bool ChildProcess::readChannel(Channel &channel)
 {
+    const bool isError = &channel == &m_stderr;
     if (channel.fd < 0)
         return false;
     bool more = true;
@@ -268,12 +270,15 @@ bool ChildProcess::reapIfEnded()
     emitStartedOnce();
     // Everything the child wrote before it ended is in the pipes now; a
     // descendant that still holds them is not waited for.
-    readChannel(m_stdout, false);
-    readChannel(m_stderr, true);
-    const bool crashed = rc < 0 || !WIFEXITED(status);
-    m_exitCode = rc > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : (rc > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : -1);
-    m_exitStatus = crashed ? QProcess::CrashExit : QProcess::NormalExit;
-    if (crashed) {
+    readChannel(m_stdout);
+    readChannel(m_stderr);
+    const bool exited = rc > 0 && WIFEXITED(status);
+    if (exited)
+        m_exitCode = WEXITSTATUS(status);
+    else
+        m_exitCode = rc > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    m_exitStatus = exited ? QProcess::NormalExit : QProcess::CrashExit;
+    if (!exited) {
         m_error = QProcess::Crashed;
         emit errorOccurred(QProcess::Crashed);
     }
@@ -333,9 +338,9 @@ bool ChildProcess::waitForFinished(int msecs)
         if (rc < 0)
             return false;
         if (fds[1].revents)
-            readChannel(m_stdout, false);
+            readChannel(m_stdout);
         if (fds[2].revents)
-            readChannel(m_stderr, true);
+            readChannel(m_stderr);
         if (fds[0].revents && reapIfEnded())
             return true;
         if (rc == 0 && deadline.hasExpired()) {

@@ -86,9 +86,11 @@ private:
     bool openExitWatch();
     void emitStartedOnce();
     // Reads what the pipe has now; false at its end. Emits readyRead for new data.
-    bool readChannel(Channel &channel, bool isError);
+    bool readChannel(Channel &channel);
     // True when the child has ended; its end is then reported.
     bool reapIfEnded();
+    // Kills the running child, waits for its end and releases everything.
+    void killAndReap();
     void closeChannel(Channel &channel);
     void cleanup();
 
