@@ -5,6 +5,8 @@
 // frame buffer, renderer, a video surface). Frame latency from the phone's
 // socket write to the surface, memory per session, and the group-input
 // fan-out from a host to N targets. Prints Markdown tables.
+#include "controller.h"
+#include "controlmsg.h"
 #include "deviceobserver.h"
 #include "deviceparams.h"
 #include "fluentvideoframesource.h"
@@ -26,6 +28,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -516,72 +519,87 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
 // The machine's own limit for the socket side of the fan-out: one 32-byte
 // message (a touch's size) written to each of N loopback TCP connections, no
 // Nagle, while another process drains them all, as the adb server does.
-Percentiles bareFanOut(int targets, int presses)
+class BareFanOut
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    ::bind(listener, reinterpret_cast<sockaddr *>(&addr), len);
-    ::listen(listener, targets);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-    std::vector<int> senders, peers;
-    for (int i = 0; i < targets; ++i) {
-        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-        ::connect(c, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
-        senders.push_back(c);
-        peers.push_back(::accept(listener, nullptr, nullptr));
-    }
-    // The reader is a process of its own, as the adb server is: each write
-    // wakes another process, not a thread of this one. It reads until every
-    // connection ends (only poll, read and _exit after the fork).
-    const pid_t reader = ::fork();
-    if (reader == 0) {
-        for (int fd : senders)
-            ::close(fd);
+public:
+    explicit BareFanOut(int targets)
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&addr), len);
+        ::listen(listener, targets);
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        std::vector<int> peers;
+        for (int i = 0; i < targets; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+            ::connect(c, reinterpret_cast<sockaddr *>(&addr), sizeof(addr));
+            m_senders.push_back(c);
+            peers.push_back(::accept(listener, nullptr, nullptr));
+        }
         ::close(listener);
-        std::vector<pollfd> fds;
-        for (int p : peers)
-            fds.push_back({p, POLLIN, 0});
-        char buf[4096];
-        for (size_t open = fds.size(); open > 0;) {
-            if (::poll(fds.data(), fds.size(), -1) <= 0)
-                continue;
-            for (pollfd &f : fds) {
-                if (f.fd >= 0 && (f.revents & (POLLIN | POLLHUP)) && ::read(f.fd, buf, sizeof(buf)) <= 0) {
-                    f.fd = -1;
-                    --open;
+        // The reader is a process of its own, as the adb server is: each write
+        // wakes another process, not a thread of this one. It reads until every
+        // connection ends (only poll, read and _exit after the fork).
+        m_reader = ::fork();
+        if (m_reader == 0) {
+            for (int fd : m_senders)
+                ::close(fd);
+            std::vector<pollfd> fds;
+            for (int p : peers)
+                fds.push_back({p, POLLIN, 0});
+            char buf[4096];
+            for (size_t open = fds.size(); open > 0;) {
+                if (::poll(fds.data(), fds.size(), -1) <= 0)
+                    continue;
+                for (pollfd &f : fds) {
+                    if (f.fd >= 0 && (f.revents & (POLLIN | POLLHUP)) && ::read(f.fd, buf, sizeof(buf)) <= 0) {
+                        f.fd = -1;
+                        --open;
+                    }
                 }
             }
+            ::_exit(0);
         }
-        ::_exit(0);
+        for (int fd : peers)
+            ::close(fd);
     }
-    for (int fd : peers)
-        ::close(fd);
-    const char message[32] = {2};
-    std::vector<double> times;
-    for (int n = 0; n < presses; ++n) {
+    ~BareFanOut()
+    {
+        for (int fd : m_senders)
+            ::close(fd);
+        if (m_reader > 0)
+            ::waitpid(m_reader, nullptr, 0);
+    }
+    BareFanOut(const BareFanOut &) = delete;
+    BareFanOut &operator=(const BareFanOut &) = delete;
+
+    // One message to every connection; the time it took (ms).
+    double writeAll() const
+    {
+        const char message[32] = {2};
         QElapsedTimer t;
         t.start();
-        for (int c : senders)
+        for (int c : m_senders)
             (void)::write(c, message, sizeof(message));
-        times.push_back(t.nsecsElapsed() / 1e6);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return t.nsecsElapsed() / 1e6;
     }
-    for (int fd : senders)
-        ::close(fd);
-    if (reader > 0)
-        ::waitpid(reader, nullptr, 0);
-    ::close(listener);
-    return percentiles(times);
-}
+
+private:
+    std::vector<int> m_senders;
+    pid_t m_reader = -1;
+};
 
 struct FanOutResult {
     Percentiles socket;   // host event → written on the last target's socket
-    Percentiles bare;     // the same number of bare socket writes
+    Percentiles cpu;      // the user-interface thread's own CPU time in that span
+    Percentiles bare;     // the same number of bare socket writes, between the presses
+    Percentiles bareIdle; // and once the phones and adb are stopped
+    Percentiles viaAdb;   // a touch-sized message written straight to the targets' own control sockets
     Percentiles arrival;  // host event → decoded by the last simulated phone
     int lost = 0;
 };
@@ -593,6 +611,9 @@ struct FanOutResult {
 FanOutResult fanOut(int targets, int loaded)
 {
     FanOutResult result;
+    const int presses = 200;
+    // Forked before the world starts, while this process is small.
+    BareFanOut bare(targets);
     MirrorWorld world;
     testsupport::PhoneSimFixture::Options o;
     o.phones = targets + 1 + loaded;
@@ -625,23 +646,66 @@ FanOutResult fanOut(int targets, int loaded)
         world.device(i)->setSelect(true);
     world.device(0)->setHostControl(true);
     auto *host = qobject_cast<QmlDeviceController *>(world.device(0)->deviceControllerViewModel());
+    // The targets' control connections themselves (adb to the phone), for
+    // writes that skip the console's input path (only its kernel write, which
+    // keeps Qt's queue in order): a session's only plain QTcpSocket child is
+    // its control socket.
+    std::vector<QPointer<QTcpSocket>> controlSockets;
+    for (int i = 1; i <= targets; ++i) {
+        QPointer<qsc::IDevice> d = qsc::IDeviceManage::getInstance().getDevice(world.sim->serial(i));
+        for (QTcpSocket *s : d ? d->findChildren<QTcpSocket *>() : QList<QTcpSocket *>()) {
+            if (s->metaObject() == &QTcpSocket::staticMetaObject && s->state() == QAbstractSocket::ConnectedState)
+                controlSockets.push_back(s);
+        }
+    }
+    if (controlSockets.size() != size_t(targets)) {
+        std::fprintf(stderr, "fan-out: found %zu control sockets for %d targets; no writes through adb\n",
+                     controlSockets.size(), targets);
+        controlSockets.clear();
+    }
+    // A move of a finger that is not down: the phones ignore it, and it is the
+    // size of the console's touch.
+    qsc::ControlMsg move(qsc::ControlMsg::CMT_INJECT_TOUCH);
+    move.setInjectTouchMsgData(quint64(-1), qsc::AMOTION_EVENT_ACTION_MOVE, qsc::AMOTION_EVENT_BUTTON_PRIMARY,
+                               qsc::AMOTION_EVENT_BUTTON_PRIMARY, QRect(0, 0, 720, 1280), 0.0f);
+    const QByteArray moveBytes = move.serializeData();
     runFor(1000);
-    const int presses = 200;
-    std::vector<double> socket;
+    std::vector<double> socket, cpu, bareTimes, viaAdb;
     std::vector<qint64> pressedAt;
     for (int n = 0; n < presses; ++n) {
         const qint64 at = monoUs();
         QElapsedTimer t;
+        const double c0 = threadCpuUs();
         t.start();
         host->mouseEvent(QSize(360, 640), QmlDeviceController::MouseButtonPress, QPointF(180, 320), Qt::LeftButton,
                          Qt::LeftButton, 0);
         socket.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back((threadCpuUs() - c0) / 1000.0);
         pressedAt.push_back(at);
         host->mouseEvent(QSize(360, 640), QmlDeviceController::MouseButtonRelease, QPointF(180, 320),
                          Qt::LeftButton, Qt::NoButton, 0);
-        runFor(10);
+        runFor(5);
+        // The machine's limit under the same load, half a press later.
+        bareTimes.push_back(bare.writeAll());
+        runFor(5);
     }
     runFor(1500);
+    // The same rounds once more, written straight to the control sockets: what
+    // adb and the phones cost the writer with none of the console's code.
+    for (int n = 0; n < presses && !controlSockets.empty(); ++n) {
+        for (int half = 0; half < 2; ++half) {
+            QElapsedTimer w;
+            w.start();
+            for (const QPointer<QTcpSocket> &s : controlSockets) {
+                if (s)
+                    qsc::Controller::writeNow(s, moveBytes);
+            }
+            if (half == 0)
+                viaAdb.push_back(w.nsecsElapsed() / 1e6);
+        }
+        runFor(10);
+    }
+    runFor(500);
     // The k-th touch-down each target logged is the k-th press.
     std::vector<std::vector<qint64>> downs(size_t(targets + 1));
     for (const QJsonObject &e : readEvents(world.sim->eventLogPath(), {QStringLiteral("control")})) {
@@ -674,9 +738,17 @@ FanOutResult fanOut(int targets, int loaded)
         arrival.push_back((last - pressedAt[size_t(n)]) / 1000.0);
     }
     result.socket = percentiles(socket);
+    result.cpu = percentiles(cpu);
+    result.bare = percentiles(bareTimes);
+    result.viaAdb = percentiles(viaAdb);
     result.arrival = percentiles(arrival);
     world.stop();
-    result.bare = bareFanOut(targets, presses);
+    bareTimes.clear();
+    for (int n = 0; n < presses; ++n) {
+        bareTimes.push_back(bare.writeAll());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.bareIdle = percentiles(bareTimes);
     return result;
 }
 
@@ -802,18 +874,22 @@ int main(int argc, char *argv[])
     if (!fan.isEmpty()) {
         std::printf("\n### Group input: host event → control message written on the last target's socket, and "
                     "→ decoded by the last simulated phone (ms)\n\n| targets | other phones mirroring | socket p50 | "
-                    "socket p99 | bare writes p50 | p99 | arrival p50 | arrival p99 | arrival max | lost | load avg |\n"
-                    "|---|---|---|---|---|---|---|---|---|---|---|\n");
+                    "socket p99 | its CPU p50 | p99 | plain writes via adb p50 | p99 | bare writes p50 | p99 | bare, world stopped "
+                    "p50 | p99 | arrival p50 | arrival p99 | arrival max | lost | load avg |\n"
+                    "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         std::fflush(stdout);
         for (int loaded : {0, parser.value(loadOpt).toInt()}) {
             for (int targets : fan) {
                 const FanOutResult f = fanOut(targets, loaded);
                 if (f.lost < 0) {
-                    std::printf("| %d | %d | start failed | | | | | | | | |\n", targets, loaded);
+                    std::printf("| %d | %d | start failed | | | | | | | | | | | | | | |\n", targets, loaded);
                     continue;
                 }
-                std::printf("| %d | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %d | %s |\n", targets, loaded,
-                            f.socket.p50, f.socket.p99, f.bare.p50, f.bare.p99, f.arrival.p50, f.arrival.p99, f.arrival.max, f.lost,
+                std::printf("| %d | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | "
+                            "%.3f | %d | %s |\n",
+                            targets, loaded, f.socket.p50, f.socket.p99, f.cpu.p50, f.cpu.p99, f.viaAdb.p50,
+                            f.viaAdb.p99, f.bare.p50, f.bare.p99,
+                            f.bareIdle.p50, f.bareIdle.p99, f.arrival.p50, f.arrival.p99, f.arrival.max, f.lost,
                             qPrintable(loadAverage()));
                 std::fflush(stdout);
             }

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QGuiApplication>
 
+#include <memory>
+
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #endif
@@ -46,21 +48,34 @@ bool Controller::isCurrentCustomKeymap()
 
 void Controller::postControlMsg(ControlMsg *msg)
 {
-    if (msg)
-        QCoreApplication::postEvent(this, msg);
+    if (!msg)
+        return;
+    ++m_posted;
+    QCoreApplication::postEvent(this, msg);
 }
 
 void Controller::postControlMsgNow(ControlMsg *msg)
 {
     if (!msg)
         return;
-    QCoreApplication::postEvent(this, msg);
-    // Delivery may cause further input; a nested flush would reorder nothing
-    // but recurse, so only the outermost call delivers.
-    if (m_flushing)
+    // A call made while delivering (a send that causes further input) only
+    // queues: the outermost call delivers it, after what it is sending.
+    if (m_flushing) {
+        postControlMsg(msg);
         return;
+    }
     m_flushing = true;
-    QCoreApplication::sendPostedEvents(this, QScrcpyEvent::kControlType);
+    if (m_posted == 0) {
+        // Nothing waits in the queue, so writing now keeps the order. A group
+        // touch does this for every target: a post would wake the event loop
+        // and search its queue once per phone.
+        const std::unique_ptr<ControlMsg> owned(msg);
+        sendControl(owned->serializeData());
+    } else {
+        postControlMsg(msg);
+    }
+    if (m_posted > 0)
+        QCoreApplication::sendPostedEvents(this, QScrcpyEvent::kControlType);
     m_flushing = false;
 }
 
@@ -68,6 +83,8 @@ bool Controller::event(QEvent *event)
 {
     if (event && event->type() == QScrcpyEvent::kControlType) {
         if (auto *msg = dynamic_cast<ControlMsg *>(event)) {
+            if (m_posted > 0)
+                --m_posted;
             sendControl(msg->serializeData());
             return true;
         }

@@ -88,6 +88,7 @@ private:
     QPointer<Receiver> m_receiver;
     QPointer<InputConvertBase> m_inputConvert;
     bool m_flushing = false;
+    int m_posted = 0; // control messages in the event queue, not yet written
 };
 
 } // namespace qsc

@@ -134,6 +134,43 @@ private slots:
         QCOMPARE(m_sent.at(2).toHex(), QByteArray("0a00"));
     }
 
+    void immediatePathWithNothingQueued()
+    {
+        // Written before the call returns, without the event loop; a message
+        // caused while writing goes after it, and one posted later still waits.
+        Controller *raw = nullptr;
+        bool nested = false;
+        int sentWhenNestedReturned = -1;
+        QList<QByteArray> sent;
+        QScopedPointer<Controller> c(new Controller(
+            [&](const QByteArray &b) {
+                sent << b;
+                if (!nested) {
+                    nested = true;
+                    auto *again = new ControlMsg(ControlMsg::CMT_SET_DISPLAY_POWER);
+                    again->setDisplayPowerData(true);
+                    raw->postControlMsgNow(again);
+                    sentWhenNestedReturned = sent.size();
+                }
+                return qint64(b.size());
+            },
+            QString(), this));
+        raw = c.data();
+        auto *touch = new ControlMsg(ControlMsg::CMT_SET_DISPLAY_POWER);
+        touch->setDisplayPowerData(false);
+        c->postControlMsgNow(touch);
+        QCOMPARE(sentWhenNestedReturned, 1); // not written inside the first write
+        QCOMPARE(sent, (QList<QByteArray>{QByteArray::fromHex("0a00"), QByteArray::fromHex("0a01")}));
+        c->postGoBack();
+        QCOMPARE(sent.size(), 2);
+        QCoreApplication::sendPostedEvents(c.data());
+        QCOMPARE(sent.size(), 4);
+        auto *last = new ControlMsg(ControlMsg::CMT_EXPAND_NOTIFICATION_PANEL);
+        c->postControlMsgNow(last); // the queue is empty again: straight out
+        QCOMPARE(sent.size(), 5);
+        QCOMPARE(sent.last().toHex(), QByteArray("05"));
+    }
+
     void shortWriteIsReportedAndDropped()
     {
         QScopedPointer<Controller> c(makeController());
