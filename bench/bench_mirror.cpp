@@ -629,13 +629,22 @@ FanOutResult fanOut(int targets, int loaded)
     }
     for (int i = 0; i < o.phones; ++i)
         world.mirror->startMirror(world.sim->serial(i), false);
+    // A session whose start failed under the start-up load is asked again
+    // once, as a user would; the benchmark says so.
     int notMirroring = 0;
-    for (int i = 0; i < o.phones; ++i) {
-        if (!world.waitForState(i, QmlDevice::Mirroring, 60000) && i <= targets) {
-            std::fprintf(stderr, "fan-out: phone %d is not mirroring (state %d)\n", i,
-                         world.device(i) ? world.device(i)->deviceState() : -1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        notMirroring = 0;
+        for (int i = 0; i < o.phones; ++i) {
+            if (world.waitForState(i, QmlDevice::Mirroring, 60000) || i > targets)
+                continue;
+            std::fprintf(stderr, "fan-out: phone %d is not mirroring (state %d)%s\n", i,
+                         world.device(i) ? world.device(i)->deviceState() : -1, attempt == 0 ? "; asked again" : "");
+            if (attempt == 0)
+                world.mirror->startMirror(world.sim->serial(i), false);
             ++notMirroring;
         }
+        if (notMirroring == 0)
+            break;
     }
     if (notMirroring > 0) {
         world.stop();
