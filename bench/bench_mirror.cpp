@@ -210,6 +210,19 @@ struct BareResult {
     double threadCpuMs = 0;        // whole decoding threads' CPU, per frame
 };
 
+BareResult mergeBare(const BareResult &a, const BareResult &b)
+{
+    BareResult m;
+    m.cpuPerFrameMs = (a.cpuPerFrameMs + b.cpuPerFrameMs) / 2;
+    m.frames = a.frames + b.frames;
+    m.late = a.late + b.late;
+    m.decodeMs = a.decodeMs;
+    m.decodeMs.insert(m.decodeMs.end(), b.decodeMs.begin(), b.decodeMs.end());
+    m.decodeCpuMs = (a.decodeCpuMs + b.decodeCpuMs) / 2;
+    m.threadCpuMs = (a.threadCpuMs + b.threadCpuMs) / 2;
+    return m;
+}
+
 // One thread and one decoder per stream, each packet decoded at its tick. The
 // packets arrive whole, as the console's demuxer has them: the configuration
 // once before the first frame, the parser told that frames are complete.
@@ -830,16 +843,22 @@ int main(int argc, char *argv[])
             bytes += f.size();
         std::printf("\n### Decode: %dx%d, %d fps, %s profile, %.2f Mbit/s\n\n", loop.size.width(), loop.size.height(),
                     loop.fps, qPrintable(profile), double(bytes) * 8 * loop.fps / loop.frames.size() / 1e6);
-        std::printf("| streams | bare CPU/frame (ms) | console CPU/frame (ms) | console/bare | bare late/decoded | "
-                    "console sent | delivered | skipped | late | bare decode / thread | console demuxer / UI | "
-                    "console cores | phones+adb cores | load avg |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        std::printf("| streams | bare CPU/frame (ms) | bare before / after | console CPU/frame (ms) | console/bare | "
+                    "bare late/decoded | console sent | delivered | skipped | late | bare decode / thread | "
+                    "console demuxer / UI | console cores | phones+adb cores | load avg |\n"
+                    "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         std::fflush(stdout);
         for (int streams : counts) {
-            const BareResult bare = bareDecode(loop, streams, seconds);
+            // The bare loop runs before and after the console and counts as
+            // their mean: this machine's speed drifts by up to a fifth between
+            // runs a minute apart, more than the difference measured.
+            const BareResult before = bareDecode(loop, streams, seconds);
             const ConsoleResult console = consoleDecode(loopFile, streams, seconds);
-            std::printf("| %d | %.3f | %.3f | %.2f | %ld/%ld | %ld | %ld | %ld | %ld | %.2f / %.2f | %.2f / %.2f | %.2f | "
-                        "%.2f | %s |\n",
-                        streams, bare.cpuPerFrameMs, console.cpuPerFrameMs,
+            const BareResult bare = mergeBare(before, bareDecode(loop, streams, seconds));
+            std::printf("| %d | %.3f | %.3f / %.3f | %.3f | %.2f | %ld/%ld | %ld | %ld | %ld | %ld | %.2f / %.2f | "
+                        "%.2f / %.2f | %.2f | %.2f | %s |\n",
+                        streams, bare.cpuPerFrameMs, before.cpuPerFrameMs, 2 * bare.cpuPerFrameMs - before.cpuPerFrameMs,
+                        console.cpuPerFrameMs,
                         bare.cpuPerFrameMs > 0 ? console.cpuPerFrameMs / bare.cpuPerFrameMs : 0.0, bare.late,
                         bare.frames, console.sent, console.delivered, console.skipped, console.late, bare.decodeCpuMs,
                         bare.threadCpuMs, console.demuxerCpuMs, console.mainCpuMs,

@@ -2,7 +2,7 @@
 # Builds the benchmarks (only their targets) and prints every table, each console
 # figure beside the bare decoder's. Never part of the test suite; a failing
 # benchmark prints what it has and does not fail a build.
-#   scripts/bench.sh                 full run, about 7 minutes on 2 cores
+#   scripts/bench.sh                 full run, about 9 minutes on 2 cores
 #   scripts/bench.sh --quick         fewer counts and shorter windows, about 3 minutes
 #   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48
 #       --seconds 6 --content texture|plain --fanout 10,50,100 --fanout-load 40
