@@ -146,8 +146,11 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
             return;
         m_stoppedByUser.remove(serial);
     }
+    // The scan shows a starting phone as connected again; the start in
+    // flight or waiting its turn still counts.
     if (isMirroring(serial) || device->deviceState() == QmlDevice::Mirroring
-        || device->deviceState() == QmlDevice::Starting) {
+        || device->deviceState() == QmlDevice::Starting || m_starting.contains(serial)
+        || m_startQueue.contains(serial)) {
         qInfo().noquote() << "[mirror] already mirroring/starting:" << serial;
         return;
     }
@@ -156,10 +159,6 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
         return;
     m_startAttemptTimes.insert(serial, now);
 
-    qsc::DeviceParams params = gridParams(serial);
-    qInfo().noquote() << "[mirror] params" << serial << "maxSize=" << params.maxSize << "bitRate=" << params.bitRate
-                      << "maxFps=" << params.maxFps << "useReverse=" << params.useReverse
-                      << "closeScreen=" << params.closeScreen;
     auto *renderer = qobject_cast<QmlVideoRenderer *>(device->deviceRendererViewModel());
     if (!renderer) {
         qWarning().noquote() << "[mirror] renderer not ready for:" << serial;
@@ -168,19 +167,52 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
     renderer->setSerial(serial);
     m_renderers.insert(serial, renderer);
     device->setDeviceState(QmlDevice::Starting);
+    if (m_starting.size() >= m_maxParallelStarts) {
+        m_startQueue.append(serial);
+        qInfo().noquote() << "[mirror] start queued" << serial << "waiting=" << m_startQueue.size();
+        return;
+    }
+    launchSession(serial);
+}
+
+void MirrorManager::launchSession(const QString &serial)
+{
+    QmlDevice *device = m_deviceList->getBySerial(serial);
+    if (!device)
+        return;
+    // Settings may have changed while it waited.
+    qsc::DeviceParams params = gridParams(serial);
+    qInfo().noquote() << "[mirror] params" << serial << "maxSize=" << params.maxSize << "bitRate=" << params.bitRate
+                      << "maxFps=" << params.maxFps << "useReverse=" << params.useReverse
+                      << "closeScreen=" << params.closeScreen;
     params.localPort = takePort(s_port, kFirstGridPort);
+    m_starting.insert(serial);
     const bool ok = sessions().connectDevice(params);
     qInfo().noquote() << "[mirror] connectDevice" << serial << "ok=" << ok;
     if (!ok) {
         device->setDeviceState(QmlDevice::Connected);
         qWarning().noquote() << "[mirror] connect failed:" << serial;
+        startFinished(serial);
+    }
+}
+
+void MirrorManager::startFinished(const QString &serial)
+{
+    m_starting.remove(serial);
+    m_startQueue.removeAll(serial);
+    while (m_starting.size() < m_maxParallelStarts && !m_startQueue.isEmpty()) {
+        const QString next = m_startQueue.takeFirst();
+        // A stop takes it out of the queue; an unplugged phone has no row.
+        if (m_deviceList->getBySerial(next) && !isMirroring(next))
+            launchSession(next);
     }
 }
 
 void MirrorManager::stopMirror(const QString &serial)
 {
     QmlDevice *device = m_deviceList->getBySerial(serial);
-    if (!isMirroring(serial) && !(device && device->deviceState() == QmlDevice::Starting))
+    if (!isMirroring(serial) && !(device && device->deviceState() == QmlDevice::Starting)
+        && !m_starting.contains(serial) && !m_startQueue.contains(serial))
         return;
     m_stoppedByUser.insert(serial);
     stopSingleStream(serial);
@@ -189,6 +221,7 @@ void MirrorManager::stopMirror(const QString &serial)
     m_connectedTimes.remove(serial);
     if (device)
         device->setDeviceState(QmlDevice::Connected);
+    startFinished(serial);
     qInfo().noquote() << "[mirror] stopped" << serial;
 }
 
@@ -276,6 +309,8 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
         return;
     }
 
+    // Its place goes to the next waiting start, whatever became of this one.
+    startFinished(key);
     QmlDevice *device = m_deviceList->getBySerial(key);
     if (!device)
         return;
@@ -322,6 +357,7 @@ void MirrorManager::onDeviceDisconnected(const QString &key)
     if (m_renderers.contains(key) && !m_renderers.value(key))
         m_renderers.remove(key);
     m_startAttemptTimes.remove(key);
+    startFinished(key);
     qInfo().noquote() << "[mirror] device disconnected" << key;
 }
 
@@ -370,6 +406,7 @@ void MirrorManager::restartSerials(const QStringList &serials)
         m_startAttemptTimes.remove(serial);
         if (QmlDevice *device = m_deviceList->getBySerial(serial))
             device->setDeviceState(QmlDevice::Connected);
+        startFinished(serial);
     }
     QTimer::singleShot(kRestartDelayMs, this, [this, serials] {
         for (const QString &serial : serials) {

@@ -32,6 +32,9 @@ public:
     static constexpr qint64 kJustConnectedMs = 5000;
     static constexpr int kRestartDelayMs = 1200;
     static constexpr int kSingleRestartDelayMs = 300;
+    // Sessions starting at once; the rest wait their turn, shown as starting.
+    // Dozens started together overran the phones' 5 s window to dial back.
+    static constexpr int kMaxParallelStarts = 8;
 
     explicit MirrorManager(DeviceListModel *deviceList, QObject *parent = nullptr);
     ~MirrorManager() override;
@@ -48,6 +51,8 @@ public:
     void stopSingleStream(const QString &serial);
     void restartMirrorsWithNewConfig();
     void restartMirrorsForDevices(const QStringList &serials);
+    int startsInFlight() const { return m_starting.size(); }
+    void setMaxParallelStarts(int count) { m_maxParallelStarts = qMax(1, count); }
     bool isMirroring(const QString &serial) const { return m_mirroring.value(serial, false); }
     bool isSingleStreaming(const QString &serial) const { return m_singleStreaming.value(serial, false); }
     QImage currentFrame(const QString &serial) const;
@@ -88,6 +93,9 @@ public slots:
 
 private:
     void restartSerials(const QStringList &serials);
+    void launchSession(const QString &serial);
+    // A start ended (connected, failed or stopped): its place goes to the next waiting.
+    void startFinished(const QString &serial);
     void fillCommonParams(qsc::DeviceParams &params, const QString &serial) const;
     template <typename F> void forEachTarget(F &&f);
     template <typename Event, typename Deliver>
@@ -103,6 +111,9 @@ private:
     QMap<QString, bool> m_singleStreaming;
     QMap<QString, qint64> m_singleStartTimes;
     QMap<QString, qint64> m_startAttemptTimes;
+    int m_maxParallelStarts = kMaxParallelStarts;
+    QSet<QString> m_starting;      // sessions asked for, not yet connected or failed
+    QStringList m_startQueue;      // waiting for one of those to finish
     QMap<QString, qint64> m_connectedTimes;
     QElapsedTimer m_clock;
     QSet<QString> m_stoppedByUser;

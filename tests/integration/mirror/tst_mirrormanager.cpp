@@ -4,6 +4,7 @@
 #include "mirrorworld.h"
 #include "qmlvideorenderer.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -141,6 +142,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ratio.isEmpty(), 10000);
         QCOMPARE(renderer->frameSize(), QSize(400, 720));
         QCOMPARE(device->deviceRendererViewModel(), renderer);
+    }
+
+    void startsBeyondTheLimitWaitTheirTurn()
+    {
+        // Three at a time: the others show as starting and follow as places
+        // free. A start that fails frees its place; one stopped while waiting
+        // never starts.
+        m_world.mirror->setMaxParallelStarts(3);
+        for (int i = 0; i < kPhones; ++i)
+            m_world.mirror->stopMirror(m_world.sim->serial(i));
+        QTest::qWait(int(MirrorManager::kStartDebounceMs) + 100);
+        QVERIFY(m_world.sim->setFault(0, QStringLiteral("reject-server"), true));
+        const int lastStarts = m_world.serverStarts(kPhones - 1);
+        for (int i = 0; i < kPhones; ++i)
+            m_world.mirror->startMirror(m_world.sim->serial(i), true);
+        for (int i = 0; i < kPhones; ++i)
+            QCOMPARE(m_world.device(i)->deviceState(), int(QmlDevice::Starting));
+        QCOMPARE(m_world.mirror->startsInFlight(), 3);
+        m_world.mirror->stopMirror(m_world.sim->serial(kPhones - 1));
+        QCOMPARE(m_world.device(kPhones - 1)->deviceState(), int(QmlDevice::Connected));
+
+        int most = 0;
+        auto othersMirroring = [&] {
+            for (int i = 1; i < kPhones - 1; ++i) {
+                if (m_world.device(i)->deviceState() != QmlDevice::Mirroring)
+                    return false;
+            }
+            return true;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!othersMirroring() && clock.elapsed() < 60000) {
+            most = qMax(most, m_world.mirror->startsInFlight());
+            QTest::qWait(5);
+        }
+        QVERIFY(othersMirroring());
+        QVERIFY(most <= 3);
+        // The rejected start ends when the phone does not dial back in time.
+        QTRY_COMPARE_WITH_TIMEOUT(m_world.mirror->startsInFlight(), 0, 15000);
+        QCOMPARE(m_world.device(0)->deviceState(), int(QmlDevice::Connected));
+        QCOMPARE(m_world.serverStarts(kPhones - 1), lastStarts);
+        QVERIFY(m_world.sim->setFault(0, QStringLiteral("reject-server"), false));
+        m_world.mirror->setMaxParallelStarts(MirrorManager::kMaxParallelStarts);
     }
 };
 
