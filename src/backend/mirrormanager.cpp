@@ -227,7 +227,13 @@ void MirrorManager::stopMirror(const QString &serial)
 
 void MirrorManager::stopAll()
 {
+    // Waiting starts go first, so that no stop hands its place to one of them.
+    for (const QString &serial : QStringList(m_startQueue))
+        stopMirror(serial);
+    QSet<QString> serials = m_starting;
     for (const QString &serial : m_mirroring.keys())
+        serials.insert(serial);
+    for (const QString &serial : serials)
         stopMirror(serial);
 }
 

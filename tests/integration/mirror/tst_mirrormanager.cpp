@@ -184,6 +184,18 @@ private slots:
         QCOMPARE(m_world.device(0)->deviceState(), int(QmlDevice::Connected));
         QCOMPARE(m_world.serverStarts(kPhones - 1), lastStarts);
         QVERIFY(m_world.sim->setFault(0, QStringLiteral("reject-server"), false));
+
+        // Stop all ends the starts in flight and the waiting ones alike.
+        m_world.mirror->stopAll();
+        QTest::qWait(int(MirrorManager::kStartDebounceMs) + 100);
+        m_world.mirror->setMaxParallelStarts(2);
+        for (int i = 0; i < kPhones; ++i)
+            m_world.mirror->startMirror(m_world.sim->serial(i), true);
+        m_world.mirror->stopAll();
+        QCOMPARE(m_world.mirror->startsInFlight(), 0);
+        QTest::qWait(2000);
+        for (int i = 0; i < kPhones; ++i)
+            QCOMPARE(m_world.device(i)->deviceState(), int(QmlDevice::Connected));
         m_world.mirror->setMaxParallelStarts(MirrorManager::kMaxParallelStarts);
     }
 };
