@@ -714,17 +714,18 @@ FanOutResult fanOut(int targets, int loaded)
     runFor(1500);
     // The same rounds once more, written straight to the control sockets: what
     // adb and the phones cost the writer with none of the console's code.
-    for (int n = 0; n < presses && !controlSockets.empty(); ++n) {
-        for (int half = 0; half < 2; ++half) {
-            QElapsedTimer w;
-            w.start();
-            for (const QPointer<QTcpSocket> &s : controlSockets) {
-                if (s)
-                    qsc::Controller::writeNow(s, moveBytes);
-            }
-            if (half == 0)
-                viaAdb.push_back(w.nsecsElapsed() / 1e6);
+    auto writeMoves = [&] {
+        QElapsedTimer w;
+        w.start();
+        for (const QPointer<QTcpSocket> &s : controlSockets) {
+            if (s)
+                qsc::Controller::writeNow(s, moveBytes);
         }
+        return w.nsecsElapsed() / 1e6;
+    };
+    for (int n = 0; n < presses && !controlSockets.empty(); ++n) {
+        viaAdb.push_back(writeMoves());
+        writeMoves(); // in place of the release
         runFor(10);
     }
     runFor(500);
@@ -854,10 +855,11 @@ int main(int argc, char *argv[])
             // runs a minute apart, more than the difference measured.
             const BareResult before = bareDecode(loop, streams, seconds);
             const ConsoleResult console = consoleDecode(loopFile, streams, seconds);
-            const BareResult bare = mergeBare(before, bareDecode(loop, streams, seconds));
+            const BareResult after = bareDecode(loop, streams, seconds);
+            const BareResult bare = mergeBare(before, after);
             std::printf("| %d | %.3f | %.3f / %.3f | %.3f | %.2f | %ld/%ld | %ld | %ld | %ld | %ld | %.2f / %.2f | "
                         "%.2f / %.2f | %.2f | %.2f | %s |\n",
-                        streams, bare.cpuPerFrameMs, before.cpuPerFrameMs, 2 * bare.cpuPerFrameMs - before.cpuPerFrameMs,
+                        streams, bare.cpuPerFrameMs, before.cpuPerFrameMs, after.cpuPerFrameMs,
                         console.cpuPerFrameMs,
                         bare.cpuPerFrameMs > 0 ? console.cpuPerFrameMs / bare.cpuPerFrameMs : 0.0, bare.late,
                         bare.frames, console.sent, console.delivered, console.skipped, console.late, bare.decodeCpuMs,

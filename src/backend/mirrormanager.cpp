@@ -146,11 +146,8 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
             return;
         m_stoppedByUser.remove(serial);
     }
-    // The scan shows a starting phone as connected again; the start in
-    // flight or waiting its turn still counts.
     if (isMirroring(serial) || device->deviceState() == QmlDevice::Mirroring
-        || device->deviceState() == QmlDevice::Starting || m_starting.contains(serial)
-        || m_startQueue.contains(serial)) {
+        || device->deviceState() == QmlDevice::Starting || startPending(serial)) {
         qInfo().noquote() << "[mirror] already mirroring/starting:" << serial;
         return;
     }
@@ -211,8 +208,7 @@ void MirrorManager::startFinished(const QString &serial)
 void MirrorManager::stopMirror(const QString &serial)
 {
     QmlDevice *device = m_deviceList->getBySerial(serial);
-    if (!isMirroring(serial) && !(device && device->deviceState() == QmlDevice::Starting)
-        && !m_starting.contains(serial) && !m_startQueue.contains(serial))
+    if (!isMirroring(serial) && !(device && device->deviceState() == QmlDevice::Starting) && !startPending(serial))
         return;
     m_stoppedByUser.insert(serial);
     stopSingleStream(serial);

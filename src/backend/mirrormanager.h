@@ -94,6 +94,12 @@ public slots:
 private:
     void restartSerials(const QStringList &serials);
     void launchSession(const QString &serial);
+    // Waiting its turn or in flight. The scan shows such a phone as connected
+    // again, so its state alone does not tell.
+    bool startPending(const QString &serial) const
+    {
+        return m_starting.contains(serial) || m_startQueue.contains(serial);
+    }
     // A start ended (connected, failed or stopped): its place goes to the next waiting.
     void startFinished(const QString &serial);
     void fillCommonParams(qsc::DeviceParams &params, const QString &serial) const;
