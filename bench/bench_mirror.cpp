@@ -1,8 +1,8 @@
 // Mirroring many simulated phones, measured against this machine's own limit
 // in one run: the same packets decoded by a bare libavcodec loop (parser +
 // send/receive, one context and thread per stream, paced at the stream's
-// rate), then by the console's session core (real adb, demuxer, decoder,
-// frame buffer, renderer, a video surface). Frame latency from the phone's
+// rate), in turn with the console's session core (real adb, demuxer, decoder,
+// frame buffer, renderer, a video surface) in slices of a few seconds. Frame latency from the phone's
 // socket write to the surface, memory per session, and the group-input
 // fan-out from a host to N targets. Prints Markdown tables.
 #include "controller.h"
@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -208,118 +209,158 @@ struct BareResult {
     std::vector<double> decodeMs;  // wall time of send + receive, per frame
     double decodeCpuMs = 0;        // thread CPU of send + receive, per frame
     double threadCpuMs = 0;        // whole decoding threads' CPU, per frame
+    double decodeUs = 0;           // totals behind the per-frame figures
+    double threadsUs = 0;
+
+    void add(const BareResult &o)
+    {
+        frames += o.frames;
+        late += o.late;
+        decodeMs.insert(decodeMs.end(), o.decodeMs.begin(), o.decodeMs.end());
+        decodeUs += o.decodeUs;
+        threadsUs += o.threadsUs;
+        cpuPerFrameMs = threadCpuMs = frames > 0 ? threadsUs / 1000.0 / double(frames) : 0;
+        decodeCpuMs = frames > 0 ? decodeUs / 1000.0 / double(frames) : 0;
+    }
 };
 
-BareResult mergeBare(const BareResult &a, const BareResult &b)
+// One decoder per stream, each packet decoded at its tick, on a thread per
+// stream. The packets arrive whole, as the console's demuxer has them: the
+// configuration once before the first frame, the parser told that frames are
+// complete. The decoders live across runs, so a run can be a short slice
+// between the console's.
+class BareDecoders
 {
-    BareResult m;
-    m.cpuPerFrameMs = (a.cpuPerFrameMs + b.cpuPerFrameMs) / 2;
-    m.frames = a.frames + b.frames;
-    m.late = a.late + b.late;
-    m.decodeMs = a.decodeMs;
-    m.decodeMs.insert(m.decodeMs.end(), b.decodeMs.begin(), b.decodeMs.end());
-    m.decodeCpuMs = (a.decodeCpuMs + b.decodeCpuMs) / 2;
-    m.threadCpuMs = (a.threadCpuMs + b.threadCpuMs) / 2;
-    return m;
-}
-
-// One thread and one decoder per stream, each packet decoded at its tick. The
-// packets arrive whole, as the console's demuxer has them: the configuration
-// once before the first frame, the parser told that frames are complete.
-BareResult bareDecode(const Loop &loop, int streams, double seconds)
-{
-    std::atomic<long> frames{0}, late{0};
-    std::mutex samplesMutex;
-    BareResult r;
-    double decodeCpuUs = 0, threadsUs = 0;
-    std::vector<std::thread> threads;
-    for (int s = 0; s < streams; ++s) {
-        threads.emplace_back([&, s] {
-            const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-            AVCodecContext *ctx = avcodec_alloc_context3(codec);
-            ctx->thread_count = 1;
-            avcodec_open2(ctx, codec, nullptr);
-            AVCodecParserContext *parser = av_parser_init(AV_CODEC_ID_H264);
-            parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-            AVPacket *pkt = av_packet_alloc();
-            AVFrame *frame = av_frame_alloc();
-            std::vector<double> samples;
-            double cpuUs = 0;
-            const qint64 intervalNs = 1000000000LL / loop.fps;
-            QElapsedTimer clock;
-            // Feeds packet i; true per frame out, with its decode wall time.
-            auto decode = [&](long i, const std::function<void(qint64 startNs)> &onFrame) {
-                QByteArray data = loop.frames.at(int(i % loop.frames.size()));
-                if (i == 0)
-                    data.prepend(loop.config);
-                data.append(QByteArray(AV_INPUT_BUFFER_PADDING_SIZE, '\0'));
-                const uint8_t *in = reinterpret_cast<const uint8_t *>(data.constData());
-                int left = data.size() - AV_INPUT_BUFFER_PADDING_SIZE;
-                while (left > 0) {
-                    uint8_t *out = nullptr;
-                    int outSize = 0;
-                    const int used = av_parser_parse2(parser, ctx, &out, &outSize, in, left, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-                    in += used;
-                    left -= used;
-                    if (outSize <= 0)
-                        continue;
-                    pkt->data = out;
-                    pkt->size = outSize;
-                    const qint64 t0 = clock.nsecsElapsed();
-                    const double c0 = threadCpuUs();
-                    if (avcodec_send_packet(ctx, pkt) == 0) {
-                        while (avcodec_receive_frame(ctx, frame) == 0) {
-                            cpuUs += threadCpuUs() - c0;
-                            onFrame(t0);
-                        }
-                    }
-                }
-            };
-            // One pass of the loop unpaced first: the console's figures are taken
-            // after its sessions run too, so neither side pays the decoder's
-            // first allocations and its first key frame.
-            clock.start();
-            for (long i = 0; i < loop.frames.size(); ++i)
-                decode(i, [](qint64) {});
-            cpuUs = 0;
-            const double threadStartUs = threadCpuUs();
-            clock.restart();
-            const qint64 offset = intervalNs * s / qMax(1, streams); // streams are not in phase
-            for (long i = 0;; ++i) {
-                const qint64 due = offset + i * intervalNs;
-                if (due > qint64(seconds * 1e9))
-                    break;
-                const qint64 wait = due - clock.nsecsElapsed();
-                if (wait > 0)
-                    std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
-                decode(i + loop.frames.size(), [&](qint64 t0) {
-                    const qint64 now = clock.nsecsElapsed();
-                    samples.push_back(double(now - t0) / 1e6);
-                    ++frames;
-                    if (now - due > intervalNs)
-                        ++late;
-                });
-            }
-            const double threadUs = threadCpuUs() - threadStartUs;
-            av_frame_free(&frame);
-            av_packet_free(&pkt);
-            av_parser_close(parser);
-            avcodec_free_context(&ctx);
-            std::lock_guard<std::mutex> lock(samplesMutex);
-            r.decodeMs.insert(r.decodeMs.end(), samples.begin(), samples.end());
-            decodeCpuUs += cpuUs;
-            threadsUs += threadUs;
-        });
+public:
+    BareDecoders(const Loop &loop, int streams) : m_loop(loop)
+    {
+        m_streams.resize(size_t(streams));
+        std::vector<std::thread> threads;
+        for (Stream &st : m_streams) {
+            threads.emplace_back([this, &st] {
+                const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+                st.ctx = avcodec_alloc_context3(codec);
+                st.ctx->thread_count = 1;
+                avcodec_open2(st.ctx, codec, nullptr);
+                st.parser = av_parser_init(AV_CODEC_ID_H264);
+                st.parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+                st.pkt = av_packet_alloc();
+                st.frame = av_frame_alloc();
+                // One pass of the loop unpaced first: the console's figures are
+                // taken after its sessions run too, so neither side pays the
+                // decoder's first allocations and its first key frame.
+                double unused = 0;
+                for (long i = 0; i < m_loop.frames.size(); ++i)
+                    decode(st, i, unused, [](qint64) {});
+                st.next = m_loop.frames.size();
+            });
+        }
+        for (auto &t : threads)
+            t.join();
     }
-    for (auto &t : threads)
-        t.join();
-    r.frames = frames;
-    r.late = late;
-    r.cpuPerFrameMs = frames > 0 ? threadsUs / 1000.0 / double(frames) : 0;
-    r.decodeCpuMs = frames > 0 ? decodeCpuUs / 1000.0 / double(frames) : 0;
-    r.threadCpuMs = frames > 0 ? threadsUs / 1000.0 / double(frames) : 0;
-    return r;
-}
+    ~BareDecoders()
+    {
+        for (Stream &st : m_streams) {
+            av_frame_free(&st.frame);
+            av_packet_free(&st.pkt);
+            av_parser_close(st.parser);
+            avcodec_free_context(&st.ctx);
+        }
+    }
+    BareDecoders(const BareDecoders &) = delete;
+    BareDecoders &operator=(const BareDecoders &) = delete;
+
+    // Decodes every stream at its rate for `seconds`.
+    BareResult run(double seconds)
+    {
+        std::atomic<long> frames{0}, late{0};
+        std::mutex samplesMutex;
+        BareResult r;
+        const int streams = int(m_streams.size());
+        std::vector<std::thread> threads;
+        for (int s = 0; s < streams; ++s) {
+            threads.emplace_back([&, s] {
+                Stream &st = m_streams[size_t(s)];
+                std::vector<double> samples;
+                double cpuUs = 0;
+                const qint64 intervalNs = 1000000000LL / m_loop.fps;
+                const double threadStartUs = threadCpuUs();
+                QElapsedTimer clock;
+                clock.start();
+                const qint64 offset = intervalNs * s / qMax(1, streams); // streams are not in phase
+                for (long i = 0;; ++i) {
+                    const qint64 due = offset + i * intervalNs;
+                    if (due > qint64(seconds * 1e9))
+                        break;
+                    const qint64 wait = due - clock.nsecsElapsed();
+                    if (wait > 0)
+                        std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+                    decode(st, st.next++, cpuUs, [&](qint64 t0) {
+                        samples.push_back(double(monoUs() * 1000 - t0) / 1e6);
+                        ++frames;
+                        if (clock.nsecsElapsed() - due > intervalNs)
+                            ++late;
+                    });
+                }
+                const double threadUs = threadCpuUs() - threadStartUs;
+                std::lock_guard<std::mutex> lock(samplesMutex);
+                r.decodeMs.insert(r.decodeMs.end(), samples.begin(), samples.end());
+                r.decodeUs += cpuUs;
+                r.threadsUs += threadUs;
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        BareResult out;
+        r.frames = frames;
+        r.late = late;
+        out.add(r);
+        return out;
+    }
+
+private:
+    struct Stream {
+        AVCodecContext *ctx = nullptr;
+        AVCodecParserContext *parser = nullptr;
+        AVPacket *pkt = nullptr;
+        AVFrame *frame = nullptr;
+        long next = 0;
+    };
+
+    // Feeds packet i; onFrame per frame out, with the time its decode began (monotonic ns).
+    void decode(Stream &st, long i, double &cpuUs, const std::function<void(qint64 startNs)> &onFrame)
+    {
+        QByteArray data = m_loop.frames.at(int(i % m_loop.frames.size()));
+        if (i == 0)
+            data.prepend(m_loop.config);
+        data.append(QByteArray(AV_INPUT_BUFFER_PADDING_SIZE, '\0'));
+        const uint8_t *in = reinterpret_cast<const uint8_t *>(data.constData());
+        int left = data.size() - AV_INPUT_BUFFER_PADDING_SIZE;
+        while (left > 0) {
+            uint8_t *out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(st.parser, st.ctx, &out, &outSize, in, left, AV_NOPTS_VALUE,
+                                              AV_NOPTS_VALUE, 0);
+            in += used;
+            left -= used;
+            if (outSize <= 0)
+                continue;
+            st.pkt->data = out;
+            st.pkt->size = outSize;
+            const qint64 t0 = monoUs() * 1000;
+            const double c0 = threadCpuUs();
+            if (avcodec_send_packet(st.ctx, st.pkt) == 0) {
+                while (avcodec_receive_frame(st.ctx, st.frame) == 0) {
+                    cpuUs += threadCpuUs() - c0;
+                    onFrame(t0);
+                }
+            }
+        }
+    }
+
+    const Loop &m_loop;
+    std::vector<Stream> m_streams;
+};
 
 // Stands in for a VideoOutput's surface: takes every frame and notes when.
 class TimingSurface : public QAbstractVideoSurface
@@ -403,15 +444,22 @@ struct ConsoleResult {
     long rssAfterKb = 0;
     std::vector<double> latencyMs;   // phone's last byte written → surface
     std::vector<double> qtBufferMs;  // packet handed to the socket → written
+    std::vector<std::pair<qint64, qint64>> windows;  // measured console slices (monotonic µs)
+    std::vector<double> consoleSlicesMs, bareSlicesMs;  // CPU per frame of each slice
 };
 
-ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
+// `rounds` console slices over `seconds` in all, each between two bare slices
+// of the same length, whose figures are added to *bareOut.
+ConsoleResult consoleDecode(const QString &loopFile, const Loop &loop, int phones, double seconds, int rounds,
+                            BareResult *bareOut)
 {
     ConsoleResult r;
     testsupport::PhoneSimFixture::Options o;
     o.phones = phones;
     o.replay = loopFile;
-    o.extraArgs << QStringLiteral("--log-video-sent");
+    const int controlPort = testsupport::PhoneSimFixture::freeTcpPort();
+    o.extraArgs << QStringLiteral("--log-video-sent") << QStringLiteral("--control-port")
+                << QString::number(controlPort);
     o.startTimeoutMs = 180000;
     testsupport::PhoneSimFixture sim(o);
     if (!sim.start()) {
@@ -456,24 +504,64 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
     const qint64 tConnected = monoUs();
     runFor(2000);
 
-    const qint64 t0 = monoUs();
-    const double cpu0 = cpuSeconds();
-    const double demux0 = threadsCpuMs("qsc::Demuxer"), main0 = threadsCpuMs(QByteArray());
-    const double others0 = descendantsCpuSeconds();
-    long presented0 = 0;
-    for (auto &p : probes)
-        presented0 += p->surface.presented;
-    runFor(int(seconds * 1000));
-    const double cpu = cpuSeconds() - cpu0;
-    const double demux = threadsCpuMs("qsc::Demuxer") - demux0, mainMs = threadsCpuMs(QByteArray()) - main0;
-    r.othersCores = (descendantsCpuSeconds() - others0) / seconds;
-    r.consoleCores = cpu / seconds;
-    const qint64 t1 = monoUs();
-    long presented = -presented0;
-    for (auto &p : probes) {
-        presented += p->surface.presented;
+    // Slices, bare and console in turn: bare, console, bare, ..., bare. This
+    // machine's speed drifts by up to a fifth within a minute, more than the
+    // difference measured; slices a few seconds apart see the same machine.
+    // The phones hold their video while the bare loop runs, so the console
+    // idles then; held streams go on at their own phase.
+    QTcpSocket control;
+    control.connectToHost(QHostAddress::LocalHost, quint16(controlPort));
+    if (!control.waitForConnected(5000)) {
+        std::fprintf(stderr, "phonesim: no control connection\n");
+        return r;
     }
+    auto holdPhones = [&control](bool hold) {
+        control.write(hold ? "video all hold\n" : "video all go\n");
+        control.waitForBytesWritten(1000);
+    };
+    const double slice = seconds / rounds;
+    // Taken before the bare decoders, which share the process.
     r.rssAfterKb = rssKb();
+    holdPhones(true);
+    BareDecoders bare(loop, phones);
+    // The first slice after the console's start runs up to half slower on
+    // either side; both sides have theirs before the measured ones.
+    bare.run(1.0);
+    double cpu = 0, demux = 0, mainMs = 0, others = 0;
+    long presented = 0;
+    const qint64 tMeasure = monoUs();
+    for (int round = 0;; ++round) {
+        holdPhones(true);
+        runFor(300);  // frames on their way reach their surfaces
+        const BareResult b = bare.run(slice);
+        r.bareSlicesMs.push_back(b.cpuPerFrameMs);
+        bareOut->add(b);
+        holdPhones(false);
+        if (round == rounds)
+            break;
+        runFor(500);  // the phones' streams are back at their pace
+
+        const qint64 t0 = monoUs();
+        const double cpu0 = cpuSeconds();
+        const double demux0 = threadsCpuMs("qsc::Demuxer"), main0 = threadsCpuMs(QByteArray());
+        const double others0 = descendantsCpuSeconds();
+        long presented0 = 0;
+        for (auto &p : probes)
+            presented0 -= p->surface.presented;
+        runFor(int(slice * 1000));
+        const double sliceCpu = cpuSeconds() - cpu0;
+        cpu += sliceCpu;
+        demux += threadsCpuMs("qsc::Demuxer") - demux0;
+        mainMs += threadsCpuMs(QByteArray()) - main0;
+        others += descendantsCpuSeconds() - others0;
+        r.windows.emplace_back(t0, monoUs());
+        for (auto &p : probes)
+            presented0 += p->surface.presented;
+        presented += presented0;
+        r.consoleSlicesMs.push_back(presented0 > 0 ? sliceCpu * 1000.0 / double(presented0) : 0);
+    }
+    r.othersCores = others / (slice * rounds);
+    r.consoleCores = cpu / (slice * rounds);
     r.cpuPerFrameMs = presented > 0 ? cpu * 1000.0 / double(presented) : 0;
     r.demuxerCpuMs = presented > 0 ? demux / double(presented) : 0;
     r.mainCpuMs = presented > 0 ? mainMs / double(presented) : 0;
@@ -500,8 +588,8 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
         const auto it = shownAt.find({e.value(QStringLiteral("phone")).toInt(),
                                       qint64(e.value(QStringLiteral("pts")).toDouble())});
         const bool behind = it == shownAt.end() || it->second - sent > interval;
-        if (sent < t0) {
-            // Start-up: from the first connection to the measuring window.
+        if (sent < tMeasure) {
+            // Start-up: from the first connection to the first slice.
             const auto first = firstShownPts.find(e.value(QStringLiteral("phone")).toInt());
             const bool observed = first != firstShownPts.end()
                 && qint64(e.value(QStringLiteral("pts")).toDouble()) >= first->second;
@@ -511,7 +599,8 @@ ConsoleResult consoleDecode(const QString &loopFile, int phones, double seconds)
             }
             continue;
         }
-        if (sent > t1)
+        if (std::none_of(r.windows.begin(), r.windows.end(),
+                         [sent](const std::pair<qint64, qint64> &w) { return sent >= w.first && sent <= w.second; }))
             continue;
         ++r.sent;
         r.qtBufferMs.push_back((sent - qint64(e.value(QStringLiteral("queued")).toDouble())) / 1000.0);
@@ -805,21 +894,25 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption phonesOpt("phones", "Stream counts (baseline profile).", "LIST", "1,4,16,32,48,60");
     const QCommandLineOption mainPhonesOpt("main-phones", "Stream counts in main profile.", "LIST", "1,16,48");
-    const QCommandLineOption secondsOpt("seconds", "Measured seconds per count.", "S", "6");
+    const QCommandLineOption secondsOpt("seconds", "Measured console seconds per count.", "S", "6");
+    const QCommandLineOption roundsOpt("rounds", "Console slices per count, each between two bare ones.", "N", "3");
     const QCommandLineOption contentOpt("content", "Replay picture: texture (about 2 Mbit/s) or plain.", "KIND",
                                         "texture");
     const QCommandLineOption fanOpt("fanout", "Target counts for the fan-out table.", "LIST", "10,50,100");
     const QCommandLineOption loadOpt("fanout-load", "Phones mirroring a rich stream during the loaded fan-out.",
                                      "N", "40");
-    parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, contentOpt, fanOpt, loadOpt});
+    parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, roundsOpt, contentOpt, fanOpt, loadOpt});
     parser.process(app);
     const double seconds = parser.value(secondsOpt).toDouble();
+    const int rounds = qMax(1, parser.value(roundsOpt).toInt());
 
     QTemporaryDir work;
-    std::printf("CPU per frame: the whole process over the run (bare: its decoding threads; console: every "
-                "thread of the session core). Breakdown: bare decode = send + receive only, bare thread = the "
+    std::printf("CPU per frame: the whole process over its slices (bare: its decoding threads; console: every "
+                "thread of the session core). Bare and console run in turn, %d console slices of %.1f s between "
+                "%d bare ones, the phones' video held while the bare loop runs; slices = the lowest and highest slice. "
+                "Breakdown: bare decode = send + receive only, bare thread = the "
                 "decoding thread; console demuxer = read + parse + decode threads, console UI = the session thread "
-                "(delivery, renderer, surface).\n");
+                "(delivery, renderer, surface).\n", rounds, seconds / rounds, rounds + 1);
     std::printf("Decoder threads per session: %s. Load average at start: %s\n",
                 qPrintable(qEnvironmentVariable("VAREL_DECODER_THREADS", QStringLiteral("2"))),
                 qPrintable(loadAverage()));
@@ -844,23 +937,24 @@ int main(int argc, char *argv[])
             bytes += f.size();
         std::printf("\n### Decode: %dx%d, %d fps, %s profile, %.2f Mbit/s\n\n", loop.size.width(), loop.size.height(),
                     loop.fps, qPrintable(profile), double(bytes) * 8 * loop.fps / loop.frames.size() / 1e6);
-        std::printf("| streams | bare CPU/frame (ms) | bare before / after | console CPU/frame (ms) | console/bare | "
+        std::printf("| streams | bare CPU/frame (ms) | bare slices | console CPU/frame (ms) | console slices | console/bare | "
                     "bare late/decoded | console sent | delivered | skipped | late | bare decode / thread | "
                     "console demuxer / UI | console cores | phones+adb cores | load avg |\n"
-                    "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                    "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         std::fflush(stdout);
         for (int streams : counts) {
-            // The bare loop runs before and after the console and counts as
-            // their mean: this machine's speed drifts by up to a fifth between
-            // runs a minute apart, more than the difference measured.
-            const BareResult before = bareDecode(loop, streams, seconds);
-            const ConsoleResult console = consoleDecode(loopFile, streams, seconds);
-            const BareResult after = bareDecode(loop, streams, seconds);
-            const BareResult bare = mergeBare(before, after);
-            std::printf("| %d | %.3f | %.3f / %.3f | %.3f | %.2f | %ld/%ld | %ld | %ld | %ld | %ld | %.2f / %.2f | "
+            BareResult bare;
+            const ConsoleResult console = consoleDecode(loopFile, loop, streams, seconds, rounds, &bare);
+            auto spread = [](const std::vector<double> &v) {
+                if (v.empty())
+                    return QStringLiteral("-");
+                const auto mm = std::minmax_element(v.begin(), v.end());
+                return QStringLiteral("%1–%2").arg(*mm.first, 0, 'f', 2).arg(*mm.second, 0, 'f', 2);
+            };
+            std::printf("| %d | %.3f | %s | %.3f | %s | %.2f | %ld/%ld | %ld | %ld | %ld | %ld | %.2f / %.2f | "
                         "%.2f / %.2f | %.2f | %.2f | %s |\n",
-                        streams, bare.cpuPerFrameMs, before.cpuPerFrameMs, after.cpuPerFrameMs,
-                        console.cpuPerFrameMs,
+                        streams, bare.cpuPerFrameMs, qPrintable(spread(console.bareSlicesMs)), console.cpuPerFrameMs,
+                        qPrintable(spread(console.consoleSlicesMs)),
                         bare.cpuPerFrameMs > 0 ? console.cpuPerFrameMs / bare.cpuPerFrameMs : 0.0, bare.late,
                         bare.frames, console.sent, console.delivered, console.skipped, console.late, bare.decodeCpuMs,
                         bare.threadCpuMs, console.demuxerCpuMs, console.mainCpuMs,
@@ -885,7 +979,7 @@ int main(int argc, char *argv[])
                     l.decode.max, l.decodeCpu, l.qtBuffer.p99);
 
     std::printf("\n### Start-up: every session asked for at once; frames skipped or more than one interval "
-                "late until the measuring window (2 s after the last connection)\n\n| profile | streams | all "
+                "late until the first slice (2 s after the last connection)\n\n| profile | streams | all "
                 "connected after (s) | frames behind | last frame behind, after all connected (s) |\n"
                 "|---|---|---|---|---|\n");
     for (const Start &st : starts)

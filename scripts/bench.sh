@@ -4,7 +4,7 @@
 # benchmark prints what it has and does not fail a build.
 #   scripts/bench.sh                 full run, about 9 minutes on 2 cores
 #   scripts/bench.sh --quick         fewer counts and shorter windows, about 3 minutes
-#   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48
+#   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48 --rounds 3
 #       --seconds 6 --content texture|plain --fanout 10,50,100 --fanout-load 40
 # VAREL_DECODER_THREADS (default 1 here: one decoding thread per session, like the bare loop).
 set -euo pipefail

@@ -497,6 +497,10 @@ void MirrorServer::sendVideoFrame()
 {
     if (m_stopped || !m_videoS)
         return;
+    // The tick still comes, so a held stream resumes on its own phase rather
+    // than in step with every other phone held with it.
+    if (m_phone && m_phone->videoHeld())
+        return;
     // A slow reader holds back the host's OKAYs: wait instead of piling up.
     if (m_videoS->pendingBytes() > kVideoBacklog) {
         ++m_skipped;

@@ -29,6 +29,7 @@ prefixed by "#SEQ " (acknowledged by a "command" event with that seq):
   fault PHONE|all NAME on|off [VALUE]   switch a fault
   clipboard PHONE TEXT                   set the phone's clipboard (device message)
   drop PHONE|all                         close the phone's adb connections once
+  video PHONE|all hold|go                pause the phone's video frames / resume them on their phase
   ping                                   just acknowledge
   quit                                   exit
 

@@ -307,6 +307,12 @@ QStringList Phone::availableImes() const
     return ids;
 }
 
+void Phone::setVideoHeld(bool held)
+{
+    m_videoHeld = held;
+    log("video_hold", {{"held", held}});
+}
+
 void Phone::setClipboard(const QString &text, bool fromHost)
 {
     m_clipboard = text;

@@ -116,6 +116,10 @@ public:
     int densityOverride() const { return m_densityOverride; }
     void setDensityOverride(int d) { m_densityOverride = d; }
     bool displayOn() const { return m_displayOn; }
+    // Held: the mirroring servers skip their frame ticks (keeping their phase)
+    // until let go; the benchmark's pause.
+    bool videoHeld() const { return m_videoHeld; }
+    void setVideoHeld(bool held);
     void setDisplayOn(bool on);
     QString foregroundApp() const { return m_foreground; }
     void setForegroundApp(const QString &pkg);
@@ -157,5 +161,6 @@ private:
     QSize m_sizeOverride;
     int m_densityOverride = 0;
     bool m_displayOn = true;
+    bool m_videoHeld = false;
     QString m_foreground;
 };

@@ -198,6 +198,17 @@ bool Simulator::handleCommand(const QString &line, QString *error)
             p->setClipboard(text, false);
         return true;
     }
+    if (cmd == "video") {
+        if (w.size() < 3 || (w[2] != "hold" && w[2] != "go")) {
+            *error = "usage: video PHONE|all hold|go";
+            return false;
+        }
+        if (!targets(w[1], &ps))
+            return false;
+        for (Phone *p : ps)
+            p->setVideoHeld(w[2] == "hold");
+        return true;
+    }
     if (cmd == "drop") {
         if (w.size() < 2 || !targets(w[1], &ps))
             return false;

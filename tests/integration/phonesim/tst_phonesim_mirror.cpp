@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cmath>
+
 using testsupport::MirrorTestClient;
 using testsupport::PhoneSimFixture;
 
@@ -35,6 +37,7 @@ private slots:
     void reverseRuleIsNeededToDial();
     void replayModeSharesPackets();
     void replayFromRecordedFile();
+    void heldVideoResumesOnItsPhase();
 
 private:
     std::unique_ptr<PhoneSimFixture> m_sim;
@@ -392,6 +395,40 @@ void TstPhonesimMirror::replayFromRecordedFile()
     QCOMPARE(c.videoSize(), QSize(320, 640));
     QVERIFY(c.decodeFrames(15));  // more than one loop
     QCOMPARE(c.lastFrameSize(), QSize(320, 640));
+}
+
+// The benchmark pauses every phone at once; on "go" each stream must go on at
+// its own frame phase, not restart in step with the others.
+void TstPhonesimMirror::heldVideoResumesOnItsPhase()
+{
+    PhoneSimFixture::Options o;
+    o.size = QSize(720, 1280);
+    o.replay = "auto";
+    o.fps = 15;
+    PhoneSimFixture sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    MirrorTestClient::Params p;
+    MirrorTestClient c(sim, p);
+    QVERIFY2(c.start(), qPrintable(c.errorString()));
+    QVERIFY(c.decodeFrames(3));
+
+    QVERIFY(sim.sendCommand("video 0 hold"));
+    const QList<QJsonObject> before = sim.events(0, "video_packet");
+    QVERIFY(!before.isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(sim.events(0, "video_packet").size(), before.size());
+
+    QVERIFY(!sim.sendCommand("video 0 pause"));
+    QVERIFY(sim.sendCommand("video 0 go"));
+    QJsonObject next;
+    const double lastPts = before.last()["pts"].toDouble();
+    QVERIFY(sim.waitForEvent(0, "video_packet", [&](const QJsonObject &e) { return e["pts"].toDouble() > lastPts; },
+                             2000, &next));
+    // The frame clock ticks every 66 ms; a restarted clock would land anywhere.
+    const double gapMs = (next["pts"].toDouble() - lastPts) / 1000.0;
+    QVERIFY2(gapMs > 500, qPrintable(QString::number(gapMs)));
+    const double off = std::fmod(gapMs, 66.0);
+    QVERIFY2(qMin(off, 66.0 - off) < 12.0, qPrintable(QString::number(gapMs)));
 }
 
 QTEST_GUILESS_MAIN(TstPhonesimMirror)
