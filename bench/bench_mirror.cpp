@@ -618,6 +618,24 @@ ConsoleResult consoleDecode(const QString &loopFile, const Loop &loop, int phone
     return r;
 }
 
+// Each console slice against the mean of the bare slices on either side of
+// it; the median of those. A burst of the machine's slowness then moves one
+// pair, not the figure.
+double pairedRatio(const std::vector<double> &console, const std::vector<double> &bare)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < console.size() && i + 1 < bare.size(); ++i) {
+        const double around = (bare[i] + bare[i + 1]) / 2;
+        if (around > 0 && console[i] > 0)
+            ratios.push_back(console[i] / around);
+    }
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
+
 // The machine's own limit for the socket side of the fan-out: one 32-byte
 // message (a touch's size) written to each of N loopback TCP connections, no
 // Nagle, while another process drains them all, as the adb server does.
@@ -894,8 +912,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption phonesOpt("phones", "Stream counts (baseline profile).", "LIST", "1,4,16,32,48,60");
     const QCommandLineOption mainPhonesOpt("main-phones", "Stream counts in main profile.", "LIST", "1,16,48");
-    const QCommandLineOption secondsOpt("seconds", "Measured console seconds per count.", "S", "6");
-    const QCommandLineOption roundsOpt("rounds", "Console slices per count, each between two bare ones.", "N", "3");
+    const QCommandLineOption secondsOpt("seconds", "Measured console seconds per count.", "S", "10");
+    const QCommandLineOption roundsOpt("rounds", "Console slices per count, each between two bare ones.", "N", "5");
     const QCommandLineOption contentOpt("content", "Replay picture: texture (about 2 Mbit/s) or plain.", "KIND",
                                         "texture");
     const QCommandLineOption fanOpt("fanout", "Target counts for the fan-out table.", "LIST", "10,50,100");
@@ -909,7 +927,9 @@ int main(int argc, char *argv[])
     QTemporaryDir work;
     std::printf("CPU per frame: the whole process over its slices (bare: its decoding threads; console: every "
                 "thread of the session core). Bare and console run in turn, %d console slices of %.1f s between "
-                "%d bare ones, the phones' video held while the bare loop runs; slices = the lowest and highest slice. "
+                "%d bare ones, the phones' video held while the bare loop runs; slices = the lowest and highest slice; "
+                "console/bare = the median over the console slices of each one against the mean of the bare "
+                "slices on either side. "
                 "Breakdown: bare decode = send + receive only, bare thread = the "
                 "decoding thread; console demuxer = read + parse + decode threads, console UI = the session thread "
                 "(delivery, renderer, surface).\n", rounds, seconds / rounds, rounds + 1);
@@ -955,7 +975,7 @@ int main(int argc, char *argv[])
                         "%.2f / %.2f | %.2f | %.2f | %s |\n",
                         streams, bare.cpuPerFrameMs, qPrintable(spread(console.bareSlicesMs)), console.cpuPerFrameMs,
                         qPrintable(spread(console.consoleSlicesMs)),
-                        bare.cpuPerFrameMs > 0 ? console.cpuPerFrameMs / bare.cpuPerFrameMs : 0.0, bare.late,
+                        pairedRatio(console.consoleSlicesMs, console.bareSlicesMs), bare.late,
                         bare.frames, console.sent, console.delivered, console.skipped, console.late, bare.decodeCpuMs,
                         bare.threadCpuMs, console.demuxerCpuMs, console.mainCpuMs,
                         console.consoleCores, console.othersCores,

@@ -2,10 +2,10 @@
 # Builds the benchmarks (only their targets) and prints every table, each console
 # figure beside the bare decoder's. Never part of the test suite; a failing
 # benchmark prints what it has and does not fail a build.
-#   scripts/bench.sh                 full run, about 9 minutes on 2 cores
+#   scripts/bench.sh                 full run, about 11 minutes on 2 cores
 #   scripts/bench.sh --quick         fewer counts and shorter windows, about 3 minutes
-#   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48 --rounds 3
-#       --seconds 6 --content texture|plain --fanout 10,50,100 --fanout-load 40
+#   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48 --rounds 5
+#       --seconds 10 --content texture|plain --fanout 10,50,100 --fanout-load 40
 # VAREL_DECODER_THREADS (default 1 here: one decoding thread per session, like the bare loop).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,7 +19,7 @@ fi
 cmake --build "$build" -j2 --target bench_mirror bench_devicelist phonesim
 args=("$@")
 if [ "${1:-}" = "--quick" ]; then
-  args=(--phones 1,16,48 --main-phones 16 --seconds 4 --fanout 10,100 "${@:2}")
+  args=(--phones 1,16,48 --main-phones 16 --seconds 6 --rounds 3 --fanout 10,100 "${@:2}")
 fi
 echo "Machine: $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
