@@ -219,6 +219,10 @@ struct BareResult {
         decodeMs.insert(decodeMs.end(), o.decodeMs.begin(), o.decodeMs.end());
         decodeUs += o.decodeUs;
         threadsUs += o.threadsUs;
+        updatePerFrame();
+    }
+    void updatePerFrame()
+    {
         cpuPerFrameMs = threadCpuMs = frames > 0 ? threadsUs / 1000.0 / double(frames) : 0;
         decodeCpuMs = frames > 0 ? decodeUs / 1000.0 / double(frames) : 0;
     }
@@ -311,11 +315,10 @@ public:
         }
         for (auto &t : threads)
             t.join();
-        BareResult out;
         r.frames = frames;
         r.late = late;
-        out.add(r);
-        return out;
+        r.updatePerFrame();
+        return r;
     }
 
 private:
@@ -545,9 +548,9 @@ ConsoleResult consoleDecode(const QString &loopFile, const Loop &loop, int phone
         const double cpu0 = cpuSeconds();
         const double demux0 = threadsCpuMs("qsc::Demuxer"), main0 = threadsCpuMs(QByteArray());
         const double others0 = descendantsCpuSeconds();
-        long presented0 = 0;
+        long slicePresented = 0;
         for (auto &p : probes)
-            presented0 -= p->surface.presented;
+            slicePresented -= p->surface.presented;
         runFor(int(slice * 1000));
         const double sliceCpu = cpuSeconds() - cpu0;
         cpu += sliceCpu;
@@ -556,9 +559,9 @@ ConsoleResult consoleDecode(const QString &loopFile, const Loop &loop, int phone
         others += descendantsCpuSeconds() - others0;
         r.windows.emplace_back(t0, monoUs());
         for (auto &p : probes)
-            presented0 += p->surface.presented;
-        presented += presented0;
-        r.consoleSlicesMs.push_back(presented0 > 0 ? sliceCpu * 1000.0 / double(presented0) : 0);
+            slicePresented += p->surface.presented;
+        presented += slicePresented;
+        r.consoleSlicesMs.push_back(slicePresented > 0 ? sliceCpu * 1000.0 / double(slicePresented) : 0);
     }
     r.othersCores = others / (slice * rounds);
     r.consoleCores = cpu / (slice * rounds);
