@@ -19,3 +19,12 @@ function(varel_add_qtest)
         set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
     endif()
 endfunction()
+
+# varel_fake_adb(DEST MODE): the one scripted adb of the unit tests
+# (tests/support/fake_adb.sh) placed at DEST, executable, answering in MODE
+# unless a test sets FAKE_ADB_MODE.
+function(varel_fake_adb dest mode)
+    set(FAKE_ADB_DEFAULT_MODE ${mode})
+    configure_file(${PROJECT_SOURCE_DIR}/tests/support/fake_adb.sh ${dest} @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()

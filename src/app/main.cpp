@@ -3,13 +3,13 @@
 // automatic mirroring of connected phones.
 #include "appidentity.h"
 #include "bridge.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
 #include "framelessfilter.h"
-#include "languagemanagebridge.h"
 #include "logging.h"
-#include "mirrormanager.h"
-#include "qmldevice.h"
+#include "mirror/mirrormanager.h"
+#include "services/languagemanagebridge.h"
 #include "startupargs.h"
 #include "termination.h"
 

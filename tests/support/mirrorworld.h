@@ -4,13 +4,13 @@
 #pragma once
 
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
-#include "idevice.h"
-#include "idevicemanage.h"
-#include "mirrormanager.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
+#include "mirror/mirrormanager.h"
 #include "phonesimfixture.h"
-#include "qmldevice.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -42,10 +42,9 @@ struct MirrorWorld {
     QmlDevice *device(int phone) const { return model->getBySerial(sim->serial(phone)); }
     bool waitForState(int phone, int state, int timeoutMs = 20000) const
     {
+        // The wait behind QTRY_VERIFY, returning its verdict so callers can name the phone.
         QmlDevice *d = device(phone);
-        for (int waited = 0; d && d->deviceState() != state && waited < timeoutMs; waited += 50)
-            QTest::qWait(50);
-        return d && d->deviceState() == state;
+        return d && QTest::qWaitFor([&] { return d->deviceState() == state; }, timeoutMs);
     }
     int serverStarts(int phone) const { return sim->eventCount(phone, QStringLiteral("server_start")); }
     void stop()

@@ -1,9 +1,9 @@
-#include "controller.h"
+#include "control/controller.h"
 
-#include "controlmsg.h"
-#include "devicemsg.h"
-#include "inputconvertnormal.h"
-#include "receiver.h"
+#include "control/controlmsg.h"
+#include "control/devicemsg.h"
+#include "control/inputconvertnormal.h"
+#include "control/receiver.h"
 
 #include <QAbstractSocket>
 #include <QClipboard>

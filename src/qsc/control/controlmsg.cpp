@@ -1,4 +1,4 @@
-#include "controlmsg.h"
+#include "control/controlmsg.h"
 
 #include "bufferutil.h"
 

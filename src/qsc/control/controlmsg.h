@@ -3,7 +3,7 @@
 // posted to the controller's event queue, which owns and deletes it.
 #pragma once
 
-#include "androidinput.h"
+#include "control/androidinput.h"
 
 #include <QByteArray>
 #include <QEvent>

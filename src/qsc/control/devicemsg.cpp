@@ -1,4 +1,4 @@
-#include "devicemsg.h"
+#include "control/devicemsg.h"
 
 #include <QDebug>
 #include <QtEndian>

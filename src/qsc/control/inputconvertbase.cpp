@@ -1,7 +1,7 @@
-#include "inputconvertbase.h"
+#include "control/inputconvertbase.h"
 
-#include "controller.h"
-#include "controlmsg.h"
+#include "control/controller.h"
+#include "control/controlmsg.h"
 
 namespace qsc {
 

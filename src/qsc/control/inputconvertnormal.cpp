@@ -1,6 +1,6 @@
-#include "inputconvertnormal.h"
+#include "control/inputconvertnormal.h"
 
-#include "controlmsg.h"
+#include "control/controlmsg.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -3,8 +3,8 @@
 // Android key events with meta state.
 #pragma once
 
-#include "androidinput.h"
-#include "inputconvertbase.h"
+#include "control/androidinput.h"
+#include "control/inputconvertbase.h"
 
 #include <QPoint>
 

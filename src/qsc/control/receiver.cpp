@@ -1,6 +1,6 @@
-#include "receiver.h"
+#include "control/receiver.h"
 
-#include "devicemsg.h"
+#include "control/devicemsg.h"
 
 #include <QClipboard>
 #include <QDebug>

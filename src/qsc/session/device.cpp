@@ -1,13 +1,13 @@
-#include "device.h"
+#include "session/device.h"
 
 #include "adbprocess.h"
 #include "audiosocket.h"
-#include "controller.h"
+#include "control/controller.h"
 #include "decoder.h"
 #include "demuxer.h"
-#include "deviceobserver.h"
-#include "filehandler.h"
 #include "server.h"
+#include "session/deviceobserver.h"
+#include "session/filehandler.h"
 #include "videosocket.h"
 
 #include <QDateTime>
@@ -299,40 +299,43 @@ bool Device::canControl() const
     return !isCameraMode() && m_controller;
 }
 
-#define VAREL_FORWARD_AND_REPEAT(call)                                                                                 \
-    if (!canControl())                                                                                                 \
-        return;                                                                                                        \
-    m_controller->call;                                                                                                \
-    forEachObserver([&](DeviceObserver *o) { o->call; });
+// The session's own controller writes the event; observers (the mirror
+// manager's group input) repeat it on the other phones.
+template <typename Call> void Device::forwardAndRepeat(Call &&call)
+{
+    if (!canControl())
+        return;
+    call(m_controller.data());
+    forEachObserver([&](DeviceObserver *o) { call(o); });
+}
 
 void Device::mouseEvent(const QMouseEvent *from, const QSize &frameSize, const QSize &showSize)
 {
-    VAREL_FORWARD_AND_REPEAT(mouseEvent(from, frameSize, showSize))
+    forwardAndRepeat([&](auto *t) { t->mouseEvent(from, frameSize, showSize); });
 }
 
 void Device::wheelEvent(const QWheelEvent *from, const QSize &frameSize, const QSize &showSize)
 {
-    VAREL_FORWARD_AND_REPEAT(wheelEvent(from, frameSize, showSize))
+    forwardAndRepeat([&](auto *t) { t->wheelEvent(from, frameSize, showSize); });
 }
 
 void Device::keyEvent(const QKeyEvent *from, const QSize &frameSize, const QSize &showSize)
 {
-    VAREL_FORWARD_AND_REPEAT(keyEvent(from, frameSize, showSize))
+    forwardAndRepeat([&](auto *t) { t->keyEvent(from, frameSize, showSize); });
 }
 
-void Device::postGoBack() { VAREL_FORWARD_AND_REPEAT(postGoBack()) }
-void Device::postGoHome() { VAREL_FORWARD_AND_REPEAT(postGoHome()) }
-void Device::postGoMenu() { VAREL_FORWARD_AND_REPEAT(postGoMenu()) }
-void Device::postAppSwitch() { VAREL_FORWARD_AND_REPEAT(postAppSwitch()) }
-void Device::postPower() { VAREL_FORWARD_AND_REPEAT(postPower()) }
-void Device::postVolumeUp() { VAREL_FORWARD_AND_REPEAT(postVolumeUp()) }
-void Device::postVolumeDown() { VAREL_FORWARD_AND_REPEAT(postVolumeDown()) }
-void Device::setDisplayPower(bool on) { VAREL_FORWARD_AND_REPEAT(setDisplayPower(on)) }
-void Device::expandNotificationPanel() { VAREL_FORWARD_AND_REPEAT(expandNotificationPanel()) }
-void Device::postTextInput(const QString &text) { VAREL_FORWARD_AND_REPEAT(postTextInput(text)) }
-void Device::setDeviceClipboard(bool pause) { VAREL_FORWARD_AND_REPEAT(setDeviceClipboard(pause)) }
+void Device::postGoBack() { forwardAndRepeat([&](auto *t) { t->postGoBack(); }); }
+void Device::postGoHome() { forwardAndRepeat([&](auto *t) { t->postGoHome(); }); }
+void Device::postGoMenu() { forwardAndRepeat([&](auto *t) { t->postGoMenu(); }); }
+void Device::postAppSwitch() { forwardAndRepeat([&](auto *t) { t->postAppSwitch(); }); }
+void Device::postPower() { forwardAndRepeat([&](auto *t) { t->postPower(); }); }
+void Device::postVolumeUp() { forwardAndRepeat([&](auto *t) { t->postVolumeUp(); }); }
+void Device::postVolumeDown() { forwardAndRepeat([&](auto *t) { t->postVolumeDown(); }); }
+void Device::setDisplayPower(bool on) { forwardAndRepeat([&](auto *t) { t->setDisplayPower(on); }); }
+void Device::expandNotificationPanel() { forwardAndRepeat([&](auto *t) { t->expandNotificationPanel(); }); }
+void Device::postTextInput(const QString &text) { forwardAndRepeat([&](auto *t) { t->postTextInput(text); }); }
+void Device::setDeviceClipboard(bool pause) { forwardAndRepeat([&](auto *t) { t->setDeviceClipboard(pause); }); }
 
-#undef VAREL_FORWARD_AND_REPEAT
 
 void Device::postCopy()
 {

@@ -4,9 +4,9 @@
 // Lives on the user-interface thread; the demuxer runs on its own.
 #pragma once
 
-#include "deviceparams.h"
-#include "idevice.h"
 #include "audioassembler.h"
+#include "session/deviceparams.h"
+#include "session/idevice.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -94,6 +94,8 @@ private:
     // True when control operations may reach the phone.
     bool canControl() const;
     template <typename F> void forEachObserver(F &&f);
+    // Writes an input call on this phone and repeats it to the observers.
+    template <typename Call> void forwardAndRepeat(Call &&call);
 
     DeviceParams m_params;
     QPointer<Server> m_server;

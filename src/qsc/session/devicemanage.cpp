@@ -1,7 +1,7 @@
-#include "devicemanage.h"
+#include "session/devicemanage.h"
 
 #include "demuxer.h"
-#include "device.h"
+#include "session/device.h"
 
 #include <QCoreApplication>
 

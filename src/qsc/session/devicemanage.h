@@ -1,7 +1,7 @@
 // The session manager behind IDeviceManage: at most 1001 sessions, one per key.
 #pragma once
 
-#include "idevicemanage.h"
+#include "session/idevicemanage.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
 // libFuzzer target: receive buffers of any shape parsed the way the control
 // socket reader does, message after message, never reading past the buffer.
-#include "devicemsg.h"
+#include "control/devicemsg.h"
 
 #include <QtGlobal>
 

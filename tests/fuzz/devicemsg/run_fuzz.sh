@@ -11,7 +11,7 @@ printf '\003\000\000\000\001\000\000\000\003a|b' > "$work/corpus/item"
 printf '\004\000\000\000\001\000\000\000\002\000\000\000\000' > "$work/corpus/finished"
 printf '\005\000\000\000\001\000\000\000\001p\000\000\000\001I' > "$work/corpus/icon"
 clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
-  -I"$qsc/control" $(pkg-config --cflags Qt5Core) \
+  -I"$qsc" $(pkg-config --cflags Qt5Core) \
   "$src/tests/fuzz/devicemsg/fuzz_devicemsg.cpp" "$qsc/control/devicemsg.cpp" \
   $(pkg-config --libs Qt5Core) -o "$work/fuzz_devicemsg"
 cd "$work"

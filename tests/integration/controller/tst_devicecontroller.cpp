@@ -1,9 +1,9 @@
 // The per-device controller against a simulated phone through the real adb:
 // swipes, unlock points and profiles, screenshots by both routes, pushes
 // with random media names and installs, and companion input-method text.
+#include "mirror/qmldevicecontroller.h"
 #include "mirrorworld.h"
-#include "qmldevicecontroller.h"
-#include "qmlvideorenderer.h"
+#include "render/qmlvideorenderer.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 // Batch operations of the device list view model on simulated phones through
 // the real adb (resolution, density, wallpaper push, disconnect), and the LAN
 // scan finding the phones' loopback endpoints.
-#include "adbcommandbridge.h"
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "devicelistviewmodelbridge.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/devicelistviewmodelbridge.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/scanwifibridge.h"
 #include "phonesimfixture.h"
-#include "qmldevice.h"
-#include "scanwifibridge.h"
+#include "services/adbcommandbridge.h"
 
 #include <QDir>
 #include <QJsonObject>

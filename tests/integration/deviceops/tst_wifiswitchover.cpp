@@ -2,11 +2,11 @@
 // adb: the port query, tcpip, the address query, connect, and the network row
 // taking over the USB row's number and name; a refused connect; closing.
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "devicelistviewmodelbridge.h"
-#include "devicemanager.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/devicelistviewmodelbridge.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
 #include "phonesimfixture.h"
-#include "qmldevice.h"
 
 #include <QSettings>
 #include <QtTest>

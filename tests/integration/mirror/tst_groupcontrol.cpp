@@ -1,9 +1,9 @@
 // Group control against simulated phones of different sizes: a tap on the
 // host lands at the mapped point of every selected, mirrored target and of no
 // other phone; the random delay; buttons and text never delayed; deselection.
+#include "mirror/qmldevicecontroller.h"
 #include "mirrorworld.h"
-#include "qmldevicecontroller.h"
-#include "qmlvideorenderer.h"
+#include "render/qmlvideorenderer.h"
 
 #include <QJsonObject>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // starts on distinct ports, user stops, settings restarts, stand-alone
 // sessions beside grid sessions, and phones that drop off.
 #include "mirrorworld.h"
-#include "qmlvideorenderer.h"
+#include "render/qmlvideorenderer.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 // The command service driving the real adb against simulated phones: queue
 // order across serials and tags, parallel runs, pushes with progress and
 // random media names, cancellation, app launches and the blocking calls.
-#include "adbcommandbridge.h"
 #include "appidentity.h"
 #include "phonesimfixture.h"
+#include "services/adbcommandbridge.h"
 #include "signalrecorder.h"
 
 #include <QImage>

@@ -1,11 +1,11 @@
 // One simulated phone through a whole session over the real adb: connect,
 // frames, input both ways, clipboard, apps, push, install, and each way a
 // session can end.
-#include "deviceobserver.h"
-#include "deviceparams.h"
-#include "idevice.h"
-#include "idevicemanage.h"
 #include "phonesimfixture.h"
+#include "session/deviceobserver.h"
+#include "session/deviceparams.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

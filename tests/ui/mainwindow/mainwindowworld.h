@@ -5,14 +5,14 @@
 
 #include "appidentity.h"
 #include "bridge.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
-#include "idevicemanage.h"
-#include "languagemanagebridge.h"
-#include "mirrormanager.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
+#include "mirror/mirrormanager.h"
 #include "phonesimfixture.h"
-#include "qmldevice.h"
-#include "qmlvideorenderer.h"
+#include "render/qmlvideorenderer.h"
+#include "services/languagemanagebridge.h"
+#include "session/idevicemanage.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

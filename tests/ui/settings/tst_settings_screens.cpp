@@ -6,7 +6,7 @@
 #include "appidentity.h"
 #include "bridge.h"
 #include "displayguard.h"
-#include "languagemanagebridge.h"
+#include "services/languagemanagebridge.h"
 
 #include <QDir>
 #include <QFile>

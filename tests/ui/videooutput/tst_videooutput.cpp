@@ -3,7 +3,7 @@
 // The grabs are saved beside this test for a person to look at.
 #include "displayguard.h"
 #include "mirrorworld.h"
-#include "qmlvideorenderer.h"
+#include "render/qmlvideorenderer.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
 // The device list and its per-device metadata: roles, numbering across
 // restarts, stored names and numbers, metadata keys, history.
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
 
 #include <QSettings>
 #include <QtTest>

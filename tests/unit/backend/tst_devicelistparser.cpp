@@ -1,9 +1,9 @@
 // Listings of `adb devices -l` applied to the device list: states, connection
 // types, automatic names, absent phones, and a listing from Debian's adb.
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
 
 #include <QFile>
 #include <QSettings>

@@ -2,9 +2,9 @@
 // flight at a time, empty output, history rows at start, server commands and
 // the console windows.
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

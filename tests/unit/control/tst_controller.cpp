@@ -1,9 +1,9 @@
 // The controller's queue and convenience operations on the wire, and device
 // messages read from a real socket: partial messages, clipboard, app answers,
 // and an unsupported message closing the connection.
-#include "controller.h"
-#include "controlmsg.h"
-#include "devicemsg.h"
+#include "control/controller.h"
+#include "control/controlmsg.h"
+#include "control/devicemsg.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

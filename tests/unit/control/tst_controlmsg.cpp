@@ -1,7 +1,7 @@
 // Control messages byte for byte, and device messages parsed from receive
 // buffers that hold several, partial or hostile messages.
-#include "controlmsg.h"
-#include "devicemsg.h"
+#include "control/controlmsg.h"
+#include "control/devicemsg.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // Desktop input through the controller onto the wire: coordinate mapping,
 // the virtual finger, buttons, wheel steps, the key table and repeat counts.
-#include "controller.h"
+#include "control/controller.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

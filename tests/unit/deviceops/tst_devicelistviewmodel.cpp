@@ -2,11 +2,11 @@
 // through any view (ranges, select-all over a filtered view of 500 phones),
 // numbering and naming with the Wi-Fi twin, groups, windows, history.
 #include "appidentity.h"
-#include "devicelistgroupfiltermodelbridge.h"
-#include "devicelistmodel.h"
-#include "devicelistviewmodelbridge.h"
-#include "devicemanager.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistgroupfiltermodelbridge.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/devicelistviewmodelbridge.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
 
 #include <QRegularExpression>
 #include <QSettings>

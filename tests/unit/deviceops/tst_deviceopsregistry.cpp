@@ -2,7 +2,7 @@
 // shared with the backend, the group filter as a creatable type.
 #include "appidentity.h"
 #include "bridge.h"
-#include "devicelistgroupfiltermodelbridge.h"
+#include "devicelist/devicelistgroupfiltermodelbridge.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,12 +1,12 @@
 // Groups, their stored list and labels, the device filter and sort model and
 // the per-section group filter, driven as tables of devices.
 #include "appidentity.h"
-#include "devicelistgroupfiltermodelbridge.h"
-#include "devicelistmodel.h"
-#include "groupfilterproxymodelbridge.h"
-#include "groupviewmodelbridge.h"
-#include "languagemanagebridge.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistgroupfiltermodelbridge.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/groupfilterproxymodelbridge.h"
+#include "devicelist/groupviewmodelbridge.h"
+#include "devicelist/qmldevice.h"
+#include "services/languagemanagebridge.h"
 
 #include <QSettings>
 #include <QStandardItemModel>

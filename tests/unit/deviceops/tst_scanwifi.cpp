@@ -2,7 +2,7 @@
 // endpoints (127.0.0.0/8 only): listeners found once, the probe bound, progress
 // before the end, the time-out of a silent endpoint, and stopping.
 #include "appidentity.h"
-#include "scanwifibridge.h"
+#include "discovery/scanwifibridge.h"
 
 #include <QSettings>
 #include <QTcpServer>

@@ -2,9 +2,9 @@
 // commands run in which order, the outcome and message of each path, the
 // stored pairs, identity inheritance, and closing.
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "discovery/devicemanager.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

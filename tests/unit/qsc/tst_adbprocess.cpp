@@ -47,7 +47,7 @@ void TestAdbProcess::initTestCase()
 void TestAdbProcess::init()
 {
     qputenv("FAKE_ADB_MODE", "exit");
-    qputenv("FAKE_ADB_CODE", "0");
+    qputenv("FAKE_ADB_EXIT", "0");
     qunsetenv("FAKE_ADB_ARGS");
     QFile::setPermissions(m_fakeAdb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -150,7 +150,7 @@ void TestAdbProcess::resultCodes()
     QFETCH(bool, executable);
     QFETCH(QList<int>, expected);
     qputenv("FAKE_ADB_MODE", mode);
-    qputenv("FAKE_ADB_CODE", code);
+    qputenv("FAKE_ADB_EXIT", code);
     if (!executable)
         QFile::setPermissions(m_fakeAdb, QFile::ReadOwner | QFile::WriteOwner);
     if (mode == "crash")

@@ -1,8 +1,8 @@
 // The backend registry as documents see it: one module, shared singletons,
 // the two separate command services, and the types QML may not create.
-#include "adbcommandbridge.h"
 #include "appidentity.h"
 #include "bridge.h"
+#include "services/adbcommandbridge.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,9 +1,9 @@
 // Renderers and frame sources with test surfaces: surface ownership, unbinding,
 // restarts on size change, zero-copy presentation, the rate window, and the
 // audio backlog with a device stand-in.
-#include "audioplayer.h"
-#include "fluentvideoframesource.h"
-#include "qmlvideorenderer.h"
+#include "render/audioplayer.h"
+#include "render/fluentvideoframesource.h"
+#include "render/qmlvideorenderer.h"
 
 #include <QAbstractVideoSurface>
 #include <QBuffer>

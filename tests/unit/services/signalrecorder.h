@@ -2,7 +2,7 @@
 // so a test can compare the whole sequence at once.
 #pragma once
 
-#include "adbcommandbridge.h"
+#include "services/adbcommandbridge.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // The command service against a fake adb beside this test, for what the real
 // adb cannot show: a crash's double end notice, a start failure, a kill, the
 // sync time-out, and the bookkeeping of cancelled batches.
-#include "adbcommandbridge.h"
 #include "appidentity.h"
+#include "services/adbcommandbridge.h"
 #include "signalrecorder.h"
 
 #include <QCoreApplication>

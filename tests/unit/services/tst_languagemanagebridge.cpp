@@ -2,7 +2,7 @@
 // switch re-translating an open document, a missing catalogue, and the stored
 // scale and sidebar values with their limits.
 #include "appidentity.h"
-#include "languagemanagebridge.h"
+#include "services/languagemanagebridge.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>

@@ -3,7 +3,7 @@
 // the folder picker's start folder and openPath, with the desktop stubbed.
 #include "appidentity.h"
 #include "desktopservices.h"
-#include "nativedialogbridge.h"
+#include "services/nativedialogbridge.h"
 
 #include <QCoreApplication>
 #include <QDir>

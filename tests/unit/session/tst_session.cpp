@@ -1,9 +1,9 @@
 // The session manager's refusals and key bookkeeping, and the file handler's
 // results, against a fake adb (a real phone is not needed to show these).
-#include "devicemanage.h"
-#include "deviceparams.h"
-#include "filehandler.h"
-#include "idevice.h"
+#include "session/devicemanage.h"
+#include "session/deviceparams.h"
+#include "session/filehandler.h"
+#include "session/idevice.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

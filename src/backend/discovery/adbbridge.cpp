@@ -1,6 +1,6 @@
-#include "adbbridge.h"
+#include "discovery/adbbridge.h"
 
-#include "devicemanager.h"
+#include "discovery/devicemanager.h"
 
 AdbBridge::AdbBridge(DeviceManager *manager, QObject *parent)
     : QObject(parent)

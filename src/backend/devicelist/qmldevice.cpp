@@ -1,9 +1,9 @@
-#include "qmldevice.h"
+#include "devicelist/qmldevice.h"
 
 #include "appidentity.h"
-#include "mirrormanager.h"
-#include "qmldevicecontroller.h"
-#include "qmlvideorenderer.h"
+#include "mirror/mirrormanager.h"
+#include "mirror/qmldevicecontroller.h"
+#include "render/qmlvideorenderer.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
-#include "groupfilterproxymodelbridge.h"
+#include "devicelist/groupfilterproxymodelbridge.h"
 
-#include "qmldevice.h"
+#include "devicelist/qmldevice.h"
 
 namespace {
 constexpr int kDeviceViewModelRole = Qt::UserRole + 1;

@@ -1,11 +1,11 @@
-#include "mirrormanager.h"
+#include "mirror/mirrormanager.h"
 
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "idevice.h"
-#include "idevicemanage.h"
-#include "qmldevice.h"
-#include "qmlvideorenderer.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "render/qmlvideorenderer.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -290,8 +290,7 @@ void MirrorManager::stopSingleStream(const QString &serial)
 
 void MirrorManager::onDeviceConnected(bool success, const QString &key, const QString &deviceName, const QSize &size)
 {
-    if (key.endsWith(QLatin1String("|single"))) {
-        const QString base = key.left(key.size() - int(qstrlen("|single")));
+    if (const QString base = serialOfSingleKey(key); !base.isEmpty()) {
         if (!success) {
             m_singleStreaming.insert(base, false);
             qWarning().noquote() << "[mirror] single connect failed (callback):" << base;
@@ -337,8 +336,7 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
 
 void MirrorManager::onDeviceDisconnected(const QString &key)
 {
-    if (key.endsWith(QLatin1String("|single"))) {
-        const QString base = key.left(key.size() - int(qstrlen("|single")));
+    if (const QString base = serialOfSingleKey(key); !base.isEmpty()) {
         m_singleStreaming.insert(base, false);
         m_singleStartTimes.remove(base);
         if (m_singleRenderers.contains(base) && !m_singleRenderers.value(base))

@@ -1,4 +1,4 @@
-#include "yuvplanarvideobuffer.h"
+#include "render/yuvplanarvideobuffer.h"
 
 extern "C" {
 #include <libavutil/frame.h>

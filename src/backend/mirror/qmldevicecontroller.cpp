@@ -1,15 +1,15 @@
-#include "qmldevicecontroller.h"
+#include "mirror/qmldevicecontroller.h"
 
-#include "adbcommandbridge.h"
 #include "appidentity.h"
 #include "bridge.h"
-#include "device.h"
-#include "idevice.h"
-#include "idevicemanage.h"
-#include "mirrormanager.h"
-#include "nativedialogbridge.h"
-#include "qmldevice.h"
-#include "qmlvideorenderer.h"
+#include "devicelist/qmldevice.h"
+#include "mirror/mirrormanager.h"
+#include "render/qmlvideorenderer.h"
+#include "services/adbcommandbridge.h"
+#include "services/nativedialogbridge.h"
+#include "session/device.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -147,25 +147,25 @@ void QmlDeviceController::sendKey(int key)
         session->keyEvent(&release, size, size);
 }
 
-#define VAREL_SESSION_CALL(call)                                                                                       \
-    if (QPointer<qsc::IDevice> session = device())                                                                     \
-        session->call;
+template <typename Call> void QmlDeviceController::withSession(Call &&call)
+{
+    if (QPointer<qsc::IDevice> session = device())
+        call(session.data());
+}
 
-void QmlDeviceController::home() { VAREL_SESSION_CALL(postGoHome()) }
-void QmlDeviceController::back() { VAREL_SESSION_CALL(postGoBack()) }
-void QmlDeviceController::appSwitch() { VAREL_SESSION_CALL(postAppSwitch()) }
-void QmlDeviceController::volumeUp() { VAREL_SESSION_CALL(postVolumeUp()) }
-void QmlDeviceController::volumeDown() { VAREL_SESSION_CALL(postVolumeDown()) }
-void QmlDeviceController::expandNotificationPanel() { VAREL_SESSION_CALL(expandNotificationPanel()) }
-void QmlDeviceController::cut() { VAREL_SESSION_CALL(postCut()) }
-void QmlDeviceController::copy() { VAREL_SESSION_CALL(postCopy()) }
+void QmlDeviceController::home() { withSession([&](auto *s) { s->postGoHome(); }); }
+void QmlDeviceController::back() { withSession([&](auto *s) { s->postGoBack(); }); }
+void QmlDeviceController::appSwitch() { withSession([&](auto *s) { s->postAppSwitch(); }); }
+void QmlDeviceController::volumeUp() { withSession([&](auto *s) { s->postVolumeUp(); }); }
+void QmlDeviceController::volumeDown() { withSession([&](auto *s) { s->postVolumeDown(); }); }
+void QmlDeviceController::expandNotificationPanel() { withSession([&](auto *s) { s->expandNotificationPanel(); }); }
+void QmlDeviceController::cut() { withSession([&](auto *s) { s->postCut(); }); }
+void QmlDeviceController::copy() { withSession([&](auto *s) { s->postCopy(); }); }
 // The power button toggles: both press it.
-void QmlDeviceController::powerOn() { VAREL_SESSION_CALL(postPower()) }
-void QmlDeviceController::powerOff() { VAREL_SESSION_CALL(postPower()) }
-void QmlDeviceController::screenSwitch(bool on) { VAREL_SESSION_CALL(setDisplayPower(on)) }
-void QmlDeviceController::setDeviceClipboard() { VAREL_SESSION_CALL(setDeviceClipboard(true)) }
-
-#undef VAREL_SESSION_CALL
+void QmlDeviceController::powerOn() { withSession([&](auto *s) { s->postPower(); }); }
+void QmlDeviceController::powerOff() { withSession([&](auto *s) { s->postPower(); }); }
+void QmlDeviceController::screenSwitch(bool on) { withSession([&](auto *s) { s->setDisplayPower(on); }); }
+void QmlDeviceController::setDeviceClipboard() { withSession([&](auto *s) { s->setDeviceClipboard(true); }); }
 
 void QmlDeviceController::clipboardPasteText(const QString &text)
 {

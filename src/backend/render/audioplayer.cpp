@@ -1,4 +1,4 @@
-#include "audioplayer.h"
+#include "render/audioplayer.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>

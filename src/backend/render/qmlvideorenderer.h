@@ -4,7 +4,7 @@
 // itself. Input requests from the interface go to the session it is keyed to.
 #pragma once
 
-#include "deviceobserver.h"
+#include "session/deviceobserver.h"
 
 #include <QImage>
 #include <QMutex>

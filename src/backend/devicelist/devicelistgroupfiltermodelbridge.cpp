@@ -1,7 +1,7 @@
-#include "devicelistgroupfiltermodelbridge.h"
+#include "devicelist/devicelistgroupfiltermodelbridge.h"
 
-#include "devicelistmodel.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
 
 DeviceListGroupFilterModelBridge::DeviceListGroupFilterModelBridge(DeviceListModel *source, QObject *parent)
     : QSortFilterProxyModel(parent)

@@ -1,6 +1,6 @@
-#include "fluentvideoframesource.h"
+#include "render/fluentvideoframesource.h"
 
-#include "yuvplanarvideobuffer.h"
+#include "render/yuvplanarvideobuffer.h"
 
 #include <QDebug>
 #include <QMutex>

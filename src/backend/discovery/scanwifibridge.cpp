@@ -1,4 +1,4 @@
-#include "scanwifibridge.h"
+#include "discovery/scanwifibridge.h"
 
 #include "appidentity.h"
 

@@ -4,7 +4,7 @@
 // orientation, Wi-Fi adb, groups, disconnects, wallpapers, single windows).
 #pragma once
 
-#include "qmldevice.h"
+#include "devicelist/qmldevice.h"
 
 #include <QModelIndex>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "nativedialogbridge.h"
+#include "services/nativedialogbridge.h"
 
 #include "appidentity.h"
 #include "desktopservices.h"

@@ -1,9 +1,9 @@
-#include "groupviewmodelbridge.h"
+#include "devicelist/groupviewmodelbridge.h"
 
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "languagemanagebridge.h"
-#include "qmldevice.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "services/languagemanagebridge.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
-#include "devicelistmodel.h"
+#include "devicelist/devicelistmodel.h"
 
 #include "appidentity.h"
-#include "qmldevice.h"
+#include "devicelist/qmldevice.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
-#include "devicelistviewmodelbridge.h"
+#include "devicelist/devicelistviewmodelbridge.h"
 
-#include "adbcommandbridge.h"
 #include "bridge.h"
-#include "devicelistgroupfiltermodelbridge.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
-#include "mirrormanager.h"
+#include "devicelist/devicelistgroupfiltermodelbridge.h"
+#include "devicelist/devicelistmodel.h"
+#include "discovery/devicemanager.h"
+#include "mirror/mirrormanager.h"
+#include "services/adbcommandbridge.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "devicemanager.h"
+#include "discovery/devicemanager.h"
 
 #include "appidentity.h"
-#include "devicelistmodel.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
 #include "platform.h"
-#include "qmldevice.h"
 #include "terminal.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
-#include "adbcommandbridge.h"
+#include "services/adbcommandbridge.h"
 
 #include "appidentity.h"
-#include "devicemanager.h"
+#include "discovery/devicemanager.h"
 #include "platform.h"
 
 #include <QDebug>

@@ -111,6 +111,8 @@ signals:
     void passwordOperationFinished(const QString &serial, bool success, const QString &message);
 
 private:
+    // Runs a call on the phone's session when it has one.
+    template <typename Call> void withSession(Call &&call);
     void injectSwipe(const QSize &size, const QPointF &from, const QPointF &to);
     void tap(qsc::IDevice *device, const QSize &frame, const QPointF &fraction);
     void companionBroadcast(const QString &tag, const QStringList &extra);

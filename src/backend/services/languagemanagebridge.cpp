@@ -1,4 +1,4 @@
-#include "languagemanagebridge.h"
+#include "services/languagemanagebridge.h"
 
 #include "appidentity.h"
 

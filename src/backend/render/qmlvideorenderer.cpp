@@ -1,9 +1,9 @@
-#include "qmlvideorenderer.h"
+#include "render/qmlvideorenderer.h"
 
-#include "audioplayer.h"
-#include "fluentvideoframesource.h"
-#include "idevice.h"
-#include "idevicemanage.h"
+#include "render/audioplayer.h"
+#include "render/fluentvideoframesource.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -12,8 +12,8 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libavutil/mem.h>
 #include <libavutil/macros.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 

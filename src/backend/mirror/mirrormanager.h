@@ -5,8 +5,8 @@
 // User-interface thread.
 #pragma once
 
-#include "deviceobserver.h"
-#include "deviceparams.h"
+#include "session/deviceobserver.h"
+#include "session/deviceparams.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -40,7 +40,13 @@ public:
     ~MirrorManager() override;
 
     static MirrorManager *instance();
-    static QString singleKey(const QString &serial) { return serial + QStringLiteral("|single"); }
+    static inline const QString kSingleSuffix = QStringLiteral("|single");
+    static QString singleKey(const QString &serial) { return serial + kSingleSuffix; }
+    // The phone of a stand-alone window's session key; empty for a grid key.
+    static QString serialOfSingleKey(const QString &key)
+    {
+        return key.endsWith(kSingleSuffix) ? key.left(key.size() - kSingleSuffix.size()) : QString();
+    }
     // Values at or below 0 mean no limit.
     static quint16 resolutionToMaxSize(int ratio) { return ratio <= 0 ? 0 : quint16(ratio); }
 

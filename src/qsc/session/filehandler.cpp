@@ -1,4 +1,4 @@
-#include "filehandler.h"
+#include "session/filehandler.h"
 
 #include "adbprocess.h"
 
