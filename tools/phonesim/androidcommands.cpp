@@ -55,8 +55,8 @@ int cmdIp(const ShellCall &c, const QStringList &a, ShellIo &io)
     const QString ip = c.phone->config().wlanAddress;
     if (sub == "route") {
         if (!c.phone->hasFault("no-wifi"))
-            *io.out += line(QString("%1/24 dev wlan0 proto kernel scope link src %2")
-                                .arg(ip.section('.', 0, 2) + ".0", ip));
+            *io.out +=
+                line(QString("%1/24 dev wlan0 proto kernel scope link src %2").arg(ip.section('.', 0, 2) + ".0", ip));
         return 0;
     }
     auto lo = [&] {
@@ -67,8 +67,10 @@ int cmdIp(const ShellCall &c, const QStringList &a, ShellIo &io)
     };
     auto wlan = [&] {
         const int idx = c.phone->index();
-        const QString mac = QString("02:00:00:%1:%2:%3").arg((idx >> 16) & 0xff, 2, 16, QChar('0'))
-                                .arg((idx >> 8) & 0xff, 2, 16, QChar('0')).arg(idx & 0xff, 2, 16, QChar('0'));
+        const QString mac = QString("02:00:00:%1:%2:%3")
+                                .arg((idx >> 16) & 0xff, 2, 16, QChar('0'))
+                                .arg((idx >> 8) & 0xff, 2, 16, QChar('0'))
+                                .arg(idx & 0xff, 2, 16, QChar('0'));
         if (c.phone->hasFault("no-wifi")) {
             *io.out += "30: wlan0: <BROADCAST,MULTICAST> mtu 1500 qdisc mq state DOWN group default qlen 3000\n";
             *io.out += line("    link/ether " + mac + " brd ff:ff:ff:ff:ff:ff");
@@ -223,8 +225,9 @@ int cmdInput(const ShellCall &c, const QStringList &a0, ShellIo &io)
             return 255;
         }
         sc->swipe(v[0], v[1], v[2], v[3], c.phone->displaySize());
-        c.phone->log("input", {{"type", sub}, {"x1", v[0]}, {"y1", v[1]}, {"x2", v[2]}, {"y2", v[3]},
-                               {"duration", a.value(5).toInt()}});
+        c.phone->log(
+            "input",
+            {{"type", sub}, {"x1", v[0]}, {"y1", v[1]}, {"x2", v[2]}, {"y2", v[3]}, {"duration", a.value(5).toInt()}});
         return 0;
     }
     if (sub == "keyevent" || sub == "keycombination") {
@@ -235,10 +238,10 @@ int cmdInput(const ShellCall &c, const QStringList &a0, ShellIo &io)
             bool ok = false;
             int code = k.toInt(&ok);
             if (!ok) {
-                static const QMap<QString, int> names{{"KEYCODE_HOME", 3}, {"KEYCODE_BACK", 4}, {"KEYCODE_POWER", 26},
-                                                      {"KEYCODE_ENTER", 66}, {"KEYCODE_MENU", 82},
-                                                      {"KEYCODE_APP_SWITCH", 187}, {"KEYCODE_WAKEUP", 224},
-                                                      {"KEYCODE_VOLUME_UP", 24}, {"KEYCODE_VOLUME_DOWN", 25}};
+                static const QMap<QString, int> names{
+                    {"KEYCODE_HOME", 3},     {"KEYCODE_BACK", 4},       {"KEYCODE_POWER", 26},
+                    {"KEYCODE_ENTER", 66},   {"KEYCODE_MENU", 82},      {"KEYCODE_APP_SWITCH", 187},
+                    {"KEYCODE_WAKEUP", 224}, {"KEYCODE_VOLUME_UP", 24}, {"KEYCODE_VOLUME_DOWN", 25}};
                 code = names.value(k, -1);
             }
             if (code < 0) {
@@ -367,7 +370,8 @@ int cmdDumpsys(const ShellCall &c, const QStringList &a, ShellIo &io)
         return 0;
     }
     if (svc == "battery") {
-        *io.out += "Current Battery Service state:\n  AC powered: false\n  USB powered: true\n  level: 87\n  scale: 100\n  status: 2\n  temperature: 300\n";
+        *io.out += "Current Battery Service state:\n  AC powered: false\n  USB powered: true\n  level: 87\n  scale: "
+                   "100\n  status: 2\n  temperature: 300\n";
         return 0;
     }
     if (svc == "input_method") {
@@ -377,7 +381,8 @@ int cmdDumpsys(const ShellCall &c, const QStringList &a, ShellIo &io)
     if (svc == "activity") {
         *io.out += line("  mResumedActivity: ActivityRecord{0 u0 " +
                         (c.phone->foregroundApp().isEmpty() ? QStringLiteral("com.android.launcher3/.Launcher")
-                                                            : c.phone->foregroundApp() + "/.MainActivity") + "}");
+                                                            : c.phone->foregroundApp() + "/.MainActivity") +
+                        "}");
         return 0;
     }
     *io.out += line("Can't find service: " + svc);
@@ -404,14 +409,15 @@ int cmdIme(const ShellCall &c, const QStringList &a, ShellIo &io)
         return 0;
     }
     if (!avail.contains(id)) {
-        *io.err += line(QString("Unknown input method %1 cannot be %2 for user #0")
-                            .arg(id, sub == "set" ? "selected" : sub + "d"));
+        *io.err += line(
+            QString("Unknown input method %1 cannot be %2 for user #0").arg(id, sub == "set" ? "selected" : sub + "d"));
         return 255;
     }
     if (sub == "enable") {
         const bool was = c.phone->enabledImes().contains(id);
         c.phone->enabledImes().insert(id);
-        *io.out += line(QString("Input method %1: %2").arg(id, was ? "already enabled for user #0" : "enabled for user #0"));
+        *io.out +=
+            line(QString("Input method %1: %2").arg(id, was ? "already enabled for user #0" : "enabled for user #0"));
     } else if (sub == "disable") {
         c.phone->enabledImes().remove(id);
         if (c.phone->currentIme() == id)
@@ -639,8 +645,8 @@ int cmdAm(const ShellCall &c, const QStringList &a, ShellIo &io)
         }
         if (!pkg.isEmpty())
             c.phone->setForegroundApp(pkg);
-        c.phone->log("am_start", {{"component", component}, {"action", action}, {"data", data}, {"ok", true},
-                                  {"extras", ex}});
+        c.phone->log("am_start",
+                     {{"component", component}, {"action", action}, {"data", data}, {"ok", true}, {"extras", ex}});
         return 0;
     }
     if (sub == "startservice" || sub == "start-service" || sub == "start-foreground-service") {
@@ -668,8 +674,7 @@ int cmdAm(const ShellCall &c, const QStringList &a, ShellIo &io)
         *io.out += line("Broadcasting: " + intentText());
         c.phone->log("am_broadcast", {{"action", action}, {"extras", ex}});
         // The companion app's input method answers two actions when it is the current one.
-        const bool imeActive = c.phone->currentIme() == Phone::companionIme() &&
-                               pk.contains(Phone::companionPackage());
+        const bool imeActive = c.phone->currentIme() == Phone::companionIme() && pk.contains(Phone::companionPackage());
         if (action == "ZARODURU_INPUT_B64") {
             const QByteArray raw = QByteArray::fromBase64(extras.value("msg").toLatin1());
             const QString text = QString::fromUtf8(raw);
@@ -757,7 +762,7 @@ int cmdSvc(const ShellCall &, const QStringList &, ShellIo &)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 QString Shell::installApk(Phone *phone, const QByteArray &apk, const QString &fileName, bool replace)
 {
@@ -779,28 +784,31 @@ QString Shell::installApk(Phone *phone, const QByteArray &apk, const QString &fi
             p.name = Phone::companionPackage();
         else if (!base.isEmpty())
             p.name = "com.sim." + base.toLower().remove(QRegularExpression("[^a-z0-9_]"));
-        else  // a streamed install carries no file name: the content names the app
+        else // a streamed install carries no file name: the content names the app
             p.name = "com.sim.app" + QCryptographicHash::hash(apk, QCryptographicHash::Md5).toHex().left(8);
     }
     const auto lm = labelRe.match(head);
-    p.label = lm.hasMatch() ? lm.captured(1).trimmed()
-              : p.name == Phone::companionPackage() ? QStringLiteral("VarelMirror") : p.name.section('.', -1);
+    p.label = lm.hasMatch()                         ? lm.captured(1).trimmed()
+              : p.name == Phone::companionPackage() ? QStringLiteral("VarelMirror")
+                                                    : p.name.section('.', -1);
     const auto vm = verRe.match(head);
     if (vm.hasMatch())
         p.versionName = vm.captured(1);
     if (p.name == Phone::companionPackage()) {
         p.activity = ".MainActivity";
         p.services = QStringList{".VarelMirrorService"};
-        p.permissions = QStringList{"android.permission.INTERNET", "android.permission.SYSTEM_ALERT_WINDOW",
-                         "android.permission.READ_EXTERNAL_STORAGE", "android.permission.WRITE_EXTERNAL_STORAGE",
-                         "android.permission.FOREGROUND_SERVICE"};
+        p.permissions =
+            QStringList{"android.permission.INTERNET", "android.permission.SYSTEM_ALERT_WINDOW",
+                        "android.permission.READ_EXTERNAL_STORAGE", "android.permission.WRITE_EXTERNAL_STORAGE",
+                        "android.permission.FOREGROUND_SERVICE"};
     } else {
         p.activity = ".MainActivity";
         p.permissions = QStringList{"android.permission.INTERNET"};
     }
     const bool exists = phone->packages().contains(p.name);
     if (exists && !replace)
-        return QString("Failure [INSTALL_FAILED_ALREADY_EXISTS: Attempt to re-install %1 without first uninstalling.]").arg(p.name);
+        return QString("Failure [INSTALL_FAILED_ALREADY_EXISTS: Attempt to re-install %1 without first uninstalling.]")
+            .arg(p.name);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     p.firstInstall = exists ? phone->packages().value(p.name).firstInstall : now;
     p.lastUpdate = now;

@@ -27,13 +27,16 @@ const ShellCommandTable &commands()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------ public
-Shell::Shell(Phone *phone) : m_phone(phone)
+Shell::Shell(Phone *phone)
+    : m_phone(phone)
 {
     m_vars = {{"PATH", "/product/bin:/apex/com.android.runtime/bin:/system/bin:/system/xbin"},
-              {"HOME", "/"}, {"USER", "shell"}, {"HOSTNAME", phone->config().device}};
+              {"HOME", "/"},
+              {"USER", "shell"},
+              {"HOSTNAME", phone->config().device}};
 }
 
 ShellResult Shell::run(const QString &commandLine, const QByteArray &stdinData)
@@ -214,7 +217,7 @@ QStringList Shell::expandWord(const QString &raw)
 {
     QStringList fields;
     QString cur;
-    bool have = false;  // the current field exists (even if empty: "")
+    bool have = false; // the current field exists (even if empty: "")
     auto addUnquoted = [&](const QString &text) {
         const QStringList parts = text.split(QRegularExpression("[ \\t\\n]+"));
         for (int i = 0; i < parts.size(); ++i) {

@@ -16,26 +16,29 @@ namespace shellsyntax {
 struct Node;
 }
 
-struct ShellResult {
+struct ShellResult
+{
     QByteArray out;
     QByteArray err;
     int exitCode = 0;
-    int delayMs = 0;          // time the command "takes" (sleep)
-    bool exitShell = false;   // `exit` was run
+    int delayMs = 0;        // time the command "takes" (sleep)
+    bool exitShell = false; // `exit` was run
     // app_process: the long-running mirroring server replaces the output.
     bool longRunning = false;
-    QStringList argv;         // app_process and its arguments
+    QStringList argv; // app_process and its arguments
     QMap<QString, QString> env;
 };
 
 // A command's standard input, output and error.
-struct ShellIo {
+struct ShellIo
+{
     QByteArray in;
     QByteArray *out;
     QByteArray *err;
 };
 
-class Shell {
+class Shell
+{
 public:
     explicit Shell(Phone *phone);
     ShellResult run(const QString &commandLine, const QByteArray &stdinData = QByteArray());
@@ -49,13 +52,13 @@ public:
 
     // What a command sees of the shell it runs in.
     Phone *phone() const { return m_phone; }
-    QString path(const QString &p) const;  // p against the working directory
+    QString path(const QString &p) const; // p against the working directory
     const QString &cwd() const { return m_cwd; }
     void setCwd(const QString &dir) { m_cwd = dir; }
     QMap<QString, QString> &vars() { return m_vars; }
     int lastStatus() const { return m_lastStatus; }
-    ShellResult &result() { return m_result; }  // what run() returns
-    void stop() { m_stop = true; }               // the rest of the command line does not run
+    ShellResult &result() { return m_result; } // what run() returns
+    void stop() { m_stop = true; }             // the rest of the command line does not run
     // Runs one command (argv[0] may be a /system/bin path), or says it is not found.
     int runCommand(const QStringList &argv, const QMap<QString, QString> &assigns, ShellIo &io);
 

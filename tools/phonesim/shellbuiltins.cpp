@@ -184,7 +184,8 @@ int cmdPrintf(const ShellCall &, const QStringList &a, ShellIo &io)
 
 int cmdId(const ShellCall &, const QStringList &, ShellIo &io)
 {
-    *io.out += "uid=2000(shell) gid=2000(shell) groups=2000(shell),1004(input),1007(log),1011(adb),1015(sdcard_rw),3003(inet) context=u:r:shell:s0\n";
+    *io.out += "uid=2000(shell) gid=2000(shell) "
+               "groups=2000(shell),1004(input),1007(log),1011(adb),1015(sdcard_rw),3003(inet) context=u:r:shell:s0\n";
     return 0;
 }
 
@@ -196,8 +197,9 @@ int cmdWhoami(const ShellCall &, const QStringList &, ShellIo &io)
 
 int cmdUname(const ShellCall &, const QStringList &a, ShellIo &io)
 {
-    *io.out += a.contains("-a") ? "Linux localhost 5.15.0-phonesim #1 SMP PREEMPT aarch64 Toybox\n"
-               : a.contains("-m") ? "aarch64\n" : "Linux\n";
+    *io.out += a.contains("-a")   ? "Linux localhost 5.15.0-phonesim #1 SMP PREEMPT aarch64 Toybox\n"
+               : a.contains("-m") ? "aarch64\n"
+                                  : "Linux\n";
     return 0;
 }
 
@@ -250,7 +252,8 @@ int cmdLs(const ShellCall &c, const QStringList &a, ShellIo &io)
         if (!lng)
             return line(name);
         return line(QString("%1 1 shell shell %2 %3 %4")
-                        .arg(modeString(n)).arg(n->data.size(), 8)
+                        .arg(modeString(n))
+                        .arg(n->data.size(), 8)
                         .arg(QDateTime::fromSecsSinceEpoch(n->mtime).toString("yyyy-MM-dd HH:mm"), name));
     };
     for (const QString &t : targets) {
@@ -316,7 +319,8 @@ int cmdMkdir(const ShellCall &c, const QStringList &a, ShellIo &io)
         if (parents ? !vfs.mkdirs(p) : !vfs.mkdir(p)) {
             if (parents && vfs.isDir(p))
                 continue;
-            *io.err += line(QString("mkdir: '%1': %2").arg(x, vfs.exists(p) ? "File exists" : "No such file or directory"));
+            *io.err +=
+                line(QString("mkdir: '%1': %2").arg(x, vfs.exists(p) ? "File exists" : "No such file or directory"));
             code = 1;
         }
     }
@@ -446,9 +450,11 @@ int cmdStat(const ShellCall &c, const QStringList &a, ShellIo &io)
             continue;
         }
         *io.out += line(QString("  File: %1\n  Size: %2\t %3\nAccess: (%4/%5)")
-                            .arg(c.shell.path(f)).arg(node->data.size())
+                            .arg(c.shell.path(f))
+                            .arg(node->data.size())
                             .arg(node->dir ? "directory" : "regular file")
-                            .arg(node->mode & 07777, 4, 8, QChar('0')).arg(modeString(node)));
+                            .arg(node->mode & 07777, 4, 8, QChar('0'))
+                            .arg(modeString(node)));
     }
     return code;
 }
@@ -528,7 +534,10 @@ int cmdWc(const ShellCall &, const QStringList &a, ShellIo &io)
     else if (a.contains("-c"))
         *io.out += line(QString::number(d.size()));
     else
-        *io.out += line(QString("%1 %2 %3").arg(d.count('\n')).arg(QString::fromUtf8(d).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).size()).arg(d.size()));
+        *io.out += line(QString("%1 %2 %3")
+                            .arg(d.count('\n'))
+                            .arg(QString::fromUtf8(d).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).size())
+                            .arg(d.size()));
     return 0;
 }
 
@@ -573,7 +582,7 @@ int cmdPassThrough(const ShellCall &, const QStringList &, ShellIo &io)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void addShellBuiltins(ShellCommandTable &t)
 {

@@ -9,18 +9,20 @@
 #include <initializer_list>
 
 // How a command was called.
-struct ShellCall {
+struct ShellCall
+{
     Shell &shell;
     Phone *phone;
-    const QStringList &argv;                // as run: argv[0] may be a /system/bin path
-    const QString &name;                    // argv[0] without its /system/bin/ or /system/xbin/
-    const QMap<QString, QString> &assigns;  // the NAME=value words before it
+    const QStringList &argv;               // as run: argv[0] may be a /system/bin path
+    const QString &name;                   // argv[0] without its /system/bin/ or /system/xbin/
+    const QMap<QString, QString> &assigns; // the NAME=value words before it
 };
 
 // Runs a command on its arguments (the words after its name); returns its exit status.
 using ShellHandler = int (*)(const ShellCall &call, const QStringList &a, ShellIo &io);
 
-class ShellCommandTable {
+class ShellCommandTable
+{
 public:
     void add(std::initializer_list<const char *> names, ShellHandler handler)
     {
@@ -35,8 +37,8 @@ private:
     QHash<QString, ShellHandler> m_handlers;
 };
 
-void addShellBuiltins(ShellCommandTable &table);    // shellbuiltins.cpp
-void addAndroidCommands(ShellCommandTable &table);  // androidcommands.cpp
+void addShellBuiltins(ShellCommandTable &table);   // shellbuiltins.cpp
+void addAndroidCommands(ShellCommandTable &table); // androidcommands.cpp
 
 // One line of a command's output.
 inline QByteArray line(const QString &s)

@@ -28,7 +28,8 @@ int substitutionEnd(const QString &text, int i)
 
 namespace {
 
-struct Tok {
+struct Tok
+{
     enum Kind { Word, Op, Redir, End } kind = End;
     QString s;
     int fd = -1;
@@ -36,8 +37,8 @@ struct Tok {
 
 bool isDelim(QChar c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' || c == '<' || c == '>' ||
-           c == '(' || c == ')';
+    return c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' ||
+           c == ')';
 }
 
 // The redirection operator at line[i] ('<' or '>') with what follows it ('>' or '&'),
@@ -158,9 +159,13 @@ std::vector<Tok> lex(const QString &line, bool *ok)
     return toks;
 }
 
-class Parser {
+class Parser
+{
 public:
-    explicit Parser(std::vector<Tok> t) : m_t(std::move(t)) {}
+    explicit Parser(std::vector<Tok> t)
+        : m_t(std::move(t))
+    {
+    }
     bool failed = false;
 
     Node parseList(const QStringList &stops)
@@ -318,7 +323,7 @@ private:
     int m_i = 0;
 };
 
-}  // namespace
+} // namespace
 
 bool parse(const QString &text, Node *root, QString *error)
 {
@@ -379,4 +384,4 @@ QString quote(const QString &word)
     return '\'' + w + '\'';
 }
 
-}  // namespace shellsyntax
+} // namespace shellsyntax

@@ -9,19 +9,21 @@
 
 namespace shellsyntax {
 
-struct Node {
+struct Node
+{
     enum Type { List, AndOr, Pipeline, Simple, For, If, Group };
-    struct Redir {
+    struct Redir
+    {
         int fd = 1;
-        QString op;      // ">", ">>", "<", ">&"
-        QString target;  // raw word
+        QString op;     // ">", ">>", "<", ">&"
+        QString target; // raw word
     };
     Type type = Simple;
     std::vector<Node> kids;
-    QStringList ops;       // AndOr: "&&" or "||" between kids
+    QStringList ops; // AndOr: "&&" or "||" between kids
     bool negate = false;
-    QStringList words;     // Simple: raw words; For: raw item words
-    QString var;           // For
+    QStringList words; // Simple: raw words; For: raw item words
+    QString var;       // For
     std::vector<Redir> redirs;
 };
 
@@ -38,4 +40,4 @@ QStringList splitWords(const QString &line);
 // The word in single quotes, safe to paste into a command line.
 QString quote(const QString &word);
 
-}  // namespace shellsyntax
+} // namespace shellsyntax
