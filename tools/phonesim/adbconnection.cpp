@@ -23,17 +23,20 @@ QByteArray fail(const QByteArray &msg)
 {
     return "FAIL" + hex4(msg.size()) + msg;
 }
-}  // namespace
+} // namespace
 
 AdbConnection::AdbConnection(Phone *phone, QTcpSocket *socket, quint16 localPort, QObject *parent)
-    : QObject(parent), m_phone(phone), m_socket(socket), m_localPort(localPort), m_id(g_nextConnectionId++)
+    : QObject(parent)
+    , m_phone(phone)
+    , m_socket(socket)
+    , m_localPort(localPort)
+    , m_id(g_nextConnectionId++)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &AdbConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &AdbConnection::onDisconnected);
-    m_phone->log("adb_connect", {{"conn", m_id}, {"port", int(localPort)},
-                                 {"peerPort", int(socket->peerPort())}});
+    m_phone->log("adb_connect", {{"conn", m_id}, {"port", int(localPort)}, {"peerPort", int(socket->peerPort())}});
 }
 
 AdbConnection::~AdbConnection() = default;
@@ -88,7 +91,7 @@ void AdbConnection::onReadyRead()
         const QByteArray data = m_in.mid(kHeaderSize, int(len));
         m_in.remove(0, kHeaderSize + int(len));
         if (magic != (cmd ^ 0xFFFFFFFFu))
-            continue;  // adb ignores such packets too
+            continue; // adb ignores such packets too
         handlePacket(cmd, a0, a1, data);
     }
 }
@@ -103,7 +106,7 @@ void AdbConnection::handlePacket(quint32 cmd, quint32 arg0, quint32 arg1, const 
         if (m_state != State::Auth)
             return;
         if (arg0 == kAuthSignature && m_authMode == "unauthorized")
-            sendToken();  // no key is trusted: ask again
+            sendToken(); // no key is trusted: ask again
         else if (arg0 == kAuthPublicKey)
             m_phone->log("adb_auth_pubkey", {{"conn", m_id}});
         return;
@@ -176,7 +179,7 @@ void AdbConnection::handleCnxn(quint32 maxData, const QByteArray &data)
     }
     m_state = State::Auth;
     if (m_authMode == "offline")
-        return;  // accept TCP, never answer
+        return; // accept TCP, never answer
     sendToken();
 }
 

@@ -17,7 +17,8 @@
 class AdbStream;
 class Phone;
 
-class AdbConnection : public QObject {
+class AdbConnection : public QObject
+{
     Q_OBJECT
 public:
     AdbConnection(Phone *phone, QTcpSocket *socket, quint16 localPort, QObject *parent = nullptr);
@@ -67,7 +68,7 @@ private:
     quint16 m_localPort;
     int m_id;
     State m_state = State::WaitCnxn;
-    QString m_authMode;  // "", "unauthorized", "authorizing", "offline"
+    QString m_authMode; // "", "unauthorized", "authorizing", "offline"
     quint32 m_maxData = adbMaxDefault();
     quint32 m_nextId = 1;
     QByteArray m_in;

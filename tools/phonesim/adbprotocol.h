@@ -13,14 +13,15 @@ constexpr quint32 kOkay = 0x59414B4F;
 constexpr quint32 kWrte = 0x45545257;
 constexpr quint32 kClse = 0x45534C43;
 
-constexpr quint32 kVersion = 0x01000001;    // hosts then send checksum 0
-constexpr quint32 kMaxData = 256 * 1024;    // what the phone announces
+constexpr quint32 kVersion = 0x01000001; // hosts then send checksum 0
+constexpr quint32 kMaxData = 256 * 1024; // what the phone announces
 constexpr int kHeaderSize = 24;
 constexpr quint32 kAuthToken = 1;
 constexpr quint32 kAuthSignature = 2;
 constexpr quint32 kAuthPublicKey = 3;
 
-struct Packet {
+struct Packet
+{
     quint32 command = 0;
     quint32 arg0 = 0;
     quint32 arg1 = 0;
@@ -46,14 +47,21 @@ inline QByteArray encode(quint32 command, quint32 arg0, quint32 arg1, const QByt
 inline const char *commandName(quint32 c)
 {
     switch (c) {
-    case kCnxn: return "CNXN";
-    case kAuth: return "AUTH";
-    case kOpen: return "OPEN";
-    case kOkay: return "OKAY";
-    case kWrte: return "WRTE";
-    case kClse: return "CLSE";
-    default: return "????";
+    case kCnxn:
+        return "CNXN";
+    case kAuth:
+        return "AUTH";
+    case kOpen:
+        return "OPEN";
+    case kOkay:
+        return "OKAY";
+    case kWrte:
+        return "WRTE";
+    case kClse:
+        return "CLSE";
+    default:
+        return "????";
     }
 }
 
-}  // namespace adbproto
+} // namespace adbproto

@@ -4,7 +4,10 @@
 #include "adbprotocol.h"
 #include "eventlog.h"
 
-AdbStream::AdbStream(QObject *parent) : QObject(parent) {}
+AdbStream::AdbStream(QObject *parent)
+    : QObject(parent)
+{
+}
 
 AdbStream::~AdbStream() = default;
 
@@ -126,7 +129,7 @@ void AdbStream::handleRefused()
 
 void AdbStream::start()
 {
-    pump();  // bytes written before the stream was attached
+    pump(); // bytes written before the stream was attached
     onStart();
 }
 

@@ -14,7 +14,8 @@
 class AdbConnection;
 class Phone;
 
-class AdbStream : public QObject {
+class AdbStream : public QObject
+{
     Q_OBJECT
 public:
     explicit AdbStream(QObject *parent = nullptr);
@@ -42,17 +43,17 @@ public:
     void attach(AdbConnection *conn, quint32 localId, quint32 remoteId);
     void handleOkay(quint32 remoteId);
     void handleWrite(const QByteArray &data);
-    void handleClose();      // host CLSE, or the connection went away
-    void handleRefused();    // host CLSE(0, D) for a device-initiated OPEN
-    void start();            // after the OKAY for a host OPEN was sent
+    void handleClose();   // host CLSE, or the connection went away
+    void handleRefused(); // host CLSE(0, D) for a device-initiated OPEN
+    void start();         // after the OKAY for a host OPEN was sent
 
 signals:
-    void opened();                       // a device-initiated OPEN was accepted
-    void refused();                      // ... or refused by the host
+    void opened();  // a device-initiated OPEN was accepted
+    void refused(); // ... or refused by the host
     void dataReceived(const QByteArray &data);
-    void drained();                      // every queued byte was acknowledged
-    void closedByPeer();                 // the host closed the stream or the connection dropped
-    void finished();                     // the stream is gone (either side)
+    void drained();      // every queued byte was acknowledged
+    void closedByPeer(); // the host closed the stream or the connection dropped
+    void finished();     // the stream is gone (either side)
 
 protected:
     // Default hooks emit the signals above; services override them.
@@ -72,8 +73,8 @@ private:
     QByteArray m_out;
     int m_outPos = 0;
     qint64 m_inFlight = 0;
-    qint64 m_appended = 0;   // bytes ever queued
-    qint64 m_wrote = 0;      // bytes ever put into WRTEs
+    qint64 m_appended = 0; // bytes ever queued
+    qint64 m_wrote = 0;    // bytes ever put into WRTEs
     std::deque<std::pair<qint64, std::function<void(qint64)>>> m_marks;
     bool m_closeRequested = false;
 

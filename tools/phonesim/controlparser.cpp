@@ -5,9 +5,13 @@
 namespace control {
 namespace {
 
-class Reader {
+class Reader
+{
 public:
-    explicit Reader(const QByteArray &b) : m_b(b) {}
+    explicit Reader(const QByteArray &b)
+        : m_b(b)
+    {
+    }
     bool has(int n) const { return m_pos + n <= m_b.size(); }
     quint8 u8() { return quint8(m_b[m_pos++]); }
     quint16 u16()
@@ -44,7 +48,7 @@ private:
 
 constexpr quint32 kMaxText = 1024 * 1024;
 
-}  // namespace
+} // namespace
 
 int parse(const QByteArray &buf, Message *m)
 {
@@ -263,4 +267,4 @@ int parse(const QByteArray &buf, Message *m)
     }
 }
 
-}  // namespace control
+} // namespace control

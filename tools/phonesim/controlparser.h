@@ -32,7 +32,8 @@ enum Type {
     RequestAppIcon = 24,
 };
 
-struct Message {
+struct Message
+{
     int type = -1;
     QString name;        // "inject_touch", ...
     QJsonObject fields;  // decoded fields, as logged
@@ -42,7 +43,7 @@ struct Message {
     int action = 0;
     qint64 keycode = 0;
     quint64 sequence = 0;
-    bool flag = false;   // paste (set clipboard) or on (display power)
+    bool flag = false; // paste (set clipboard) or on (display power)
     quint32 requestId = 0;
 };
 
@@ -50,4 +51,4 @@ struct Message {
 // -1 unknown type, -2 a length beyond its limit.
 int parse(const QByteArray &buf, Message *msg);
 
-}  // namespace control
+} // namespace control

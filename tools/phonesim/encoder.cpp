@@ -12,7 +12,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-struct H264Encoder::Impl {
+struct H264Encoder::Impl
+{
     AVCodecContext *ctx = nullptr;
     AVFrame *frame = nullptr;
     AVPacket *pkt = nullptr;
@@ -110,8 +111,8 @@ QVector<EncodedPacket> H264Encoder::encode(const QImage &image)
     if (!isOpen())
         return {};
     const QImage img = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    d->sws = sws_getCachedContext(d->sws, img.width(), img.height(), AV_PIX_FMT_BGRA, m_size.width(),
-                                  m_size.height(), AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    d->sws = sws_getCachedContext(d->sws, img.width(), img.height(), AV_PIX_FMT_BGRA, m_size.width(), m_size.height(),
+                                  AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (av_frame_make_writable(d->frame) < 0)
         return {};
     const uint8_t *src[1] = {img.constBits()};
@@ -196,10 +197,10 @@ void drawTextureFrame(QImage *img, const QImage &page, int i, quint32 *seed)
     }
 }
 
-}  // namespace
+} // namespace
 
-bool ReplayStore::encodeLoop(const QSize &size, int fps, int seconds, const QString &profile, Loop *out,
-                             QString *error, const Content &content)
+bool ReplayStore::encodeLoop(const QSize &size, int fps, int seconds, const QString &profile, Loop *out, QString *error,
+                             const Content &content)
 {
     const int count = qMax(1, fps * seconds);
     const bool texture = content.kind == QLatin1String("texture");

@@ -13,12 +13,14 @@
 
 #include <memory>
 
-struct EncodedPacket {
+struct EncodedPacket
+{
     QByteArray data;
     bool key = false;
 };
 
-class H264Encoder {
+class H264Encoder
+{
 public:
     H264Encoder();
     ~H264Encoder();
@@ -31,7 +33,7 @@ public:
     void close();
     bool isOpen() const;
     QSize size() const { return m_size; }
-    QByteArray extradata() const;  // SPS and PPS, Annex B
+    QByteArray extradata() const; // SPS and PPS, Annex B
     void forceKeyFrame() { m_forceKey = true; }
     // Encodes one RGB32 picture of the encoder's size.
     QVector<EncodedPacket> encode(const QImage &image);
@@ -50,19 +52,22 @@ class Screen;
 // Texture: a scrolling page of fine detail over a noisy video area, encoded
 // like a phone's encoder would (deblocking; CABAC in main profile), so the
 // rate control reaches the asked bit rate.
-struct ReplayContent {
+struct ReplayContent
+{
     QString kind = QStringLiteral("plain");
     int bitRate = 2000000;
 };
 
-class ReplayStore {
+class ReplayStore
+{
 public:
     using Content = ReplayContent;
-    struct Loop {
+    struct Loop
+    {
         QSize size;
         int fps = 0;
         QByteArray config;
-        QVector<EncodedPacket> frames;  // frames[0] is a key frame
+        QVector<EncodedPacket> frames; // frames[0] is a key frame
     };
     // The loop for this size and rate: encoded the first time, then shared.
     // contentKind: empty for the store's own content.
@@ -73,8 +78,8 @@ public:
     bool load(const QString &path, QString *error);
     bool hasFile() const { return m_file.fps > 0; }
     static bool save(const Loop &loop, const QString &path, QString *error);
-    static bool encodeLoop(const QSize &size, int fps, int seconds, const QString &profile, Loop *out,
-                           QString *error, const Content &content = Content());
+    static bool encodeLoop(const QSize &size, int fps, int seconds, const QString &profile, Loop *out, QString *error,
+                           const Content &content = Content());
 
 private:
     QHash<QString, Loop> m_loops;

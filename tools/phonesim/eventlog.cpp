@@ -34,5 +34,5 @@ void EventLog::write(int phone, const QString &kind, const QJsonObject &fields)
     o.insert("kind", kind);
     QByteArray line = QJsonDocument(o).toJson(QJsonDocument::Compact);
     line.append('\n');
-    m_file.write(line);  // one write a line: a reader never sees half an object
+    m_file.write(line); // one write a line: a reader never sees half an object
 }

@@ -8,10 +8,11 @@
 #include <QJsonObject>
 #include <QString>
 
-class EventLog {
+class EventLog
+{
 public:
     EventLog();
-    bool open(const QString &path);  // empty path: events go nowhere
+    bool open(const QString &path); // empty path: events go nowhere
     void write(int phone, const QString &kind, const QJsonObject &fields = QJsonObject());
     qint64 elapsedUs() const { return m_clock.nsecsElapsed() / 1000; }
     // steady_clock is CLOCK_MONOTONIC on Linux: another process on this machine

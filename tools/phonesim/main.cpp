@@ -23,7 +23,7 @@ void onSignal(int)
     const char c = 1;
     (void)!::write(g_signalPipe[1], &c, 1);
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

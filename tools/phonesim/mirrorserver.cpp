@@ -17,16 +17,59 @@
 
 namespace {
 
-const QStringList kKnownOptions = {
-    "scid", "log_level", "video", "audio", "video_codec", "audio_codec", "video_source", "audio_source",
-    "audio_dup", "max_size", "video_bit_rate", "audio_bit_rate", "max_fps", "angle", "tunnel_forward", "crop",
-    "control", "display_id", "show_touches", "stay_awake", "video_codec_options", "audio_codec_options",
-    "video_encoder", "audio_encoder", "power_off_on_close", "clipboard_autosync", "downsize_on_error", "cleanup",
-    "power_on", "list_encoders", "list_displays", "list_cameras", "list_camera_sizes", "list_apps", "camera_id",
-    "camera_size", "camera_facing", "camera_ar", "camera_fps", "camera_high_speed", "new_display",
-    "vd_destroy_content", "vd_system_decorations", "capture_orientation", "display_ime_policy", "keep_active",
-    "flex_display", "send_device_meta", "send_frame_meta", "send_dummy_byte", "send_codec_meta", "raw_stream",
-    "lock_video_orientation"};
+const QStringList kKnownOptions = {"scid",
+                                   "log_level",
+                                   "video",
+                                   "audio",
+                                   "video_codec",
+                                   "audio_codec",
+                                   "video_source",
+                                   "audio_source",
+                                   "audio_dup",
+                                   "max_size",
+                                   "video_bit_rate",
+                                   "audio_bit_rate",
+                                   "max_fps",
+                                   "angle",
+                                   "tunnel_forward",
+                                   "crop",
+                                   "control",
+                                   "display_id",
+                                   "show_touches",
+                                   "stay_awake",
+                                   "video_codec_options",
+                                   "audio_codec_options",
+                                   "video_encoder",
+                                   "audio_encoder",
+                                   "power_off_on_close",
+                                   "clipboard_autosync",
+                                   "downsize_on_error",
+                                   "cleanup",
+                                   "power_on",
+                                   "list_encoders",
+                                   "list_displays",
+                                   "list_cameras",
+                                   "list_camera_sizes",
+                                   "list_apps",
+                                   "camera_id",
+                                   "camera_size",
+                                   "camera_facing",
+                                   "camera_ar",
+                                   "camera_fps",
+                                   "camera_high_speed",
+                                   "new_display",
+                                   "vd_destroy_content",
+                                   "vd_system_decorations",
+                                   "capture_orientation",
+                                   "display_ime_policy",
+                                   "keep_active",
+                                   "flex_display",
+                                   "send_device_meta",
+                                   "send_frame_meta",
+                                   "send_dummy_byte",
+                                   "send_codec_meta",
+                                   "raw_stream",
+                                   "lock_video_orientation"};
 
 QByteArray be32(quint32 v)
 {
@@ -44,14 +87,18 @@ QByteArray be64(quint64 v)
 
 constexpr qint64 kVideoBacklog = 1024 * 1024;
 constexpr qint64 kAudioBacklog = 256 * 1024;
-constexpr quint32 kCodecH264 = 0x68323634;  // "h264"
-constexpr quint32 kCodecRaw = 0x00726177;   // "\0raw"
+constexpr quint32 kCodecH264 = 0x68323634; // "h264"
+constexpr quint32 kCodecRaw = 0x00726177;  // "\0raw"
 
-}  // namespace
+} // namespace
 
 MirrorServer::MirrorServer(Phone *phone, AdbConnection *conn, const QMap<QString, QString> &env,
                            const QStringList &argv, QObject *parent)
-    : QObject(parent), m_phone(phone), m_conn(conn), m_env(env), m_argv(argv)
+    : QObject(parent)
+    , m_phone(phone)
+    , m_conn(conn)
+    , m_env(env)
+    , m_argv(argv)
 {
     m_videoTimer.setTimerType(Qt::PreciseTimer);
     m_audioTimer.setTimerType(Qt::PreciseTimer);
@@ -87,9 +134,9 @@ bool MirrorServer::parseArguments(QString *error)
     const Vfs::Node *jar = classPath.isEmpty() ? nullptr : m_phone->vfs().node(classPath);
     int i = 1;
     while (i < m_argv.size() && m_argv[i].startsWith('-'))
-        ++i;  // app_process options such as -Xmx
+        ++i; // app_process options such as -Xmx
     if (i < m_argv.size() && !m_argv[i].contains('.'))
-        ++i;  // the parent directory ("/")
+        ++i; // the parent directory ("/")
     const QString cls = m_argv.value(i);
     if (!jar || jar->dir || jar->data.isEmpty() || cls != "com.genymobile.scrcpy.Server") {
         *error = QString("Error: Could not find or load main class %1\n"
@@ -144,10 +191,11 @@ bool MirrorServer::parseArguments(QString *error)
         return true;
     };
     static const QStringList kBoolOptions = {
-        "show_touches", "stay_awake", "power_off_on_close", "clipboard_autosync", "downsize_on_error", "cleanup",
-        "power_on", "list_encoders", "list_displays", "list_cameras", "list_camera_sizes", "list_apps",
-        "camera_high_speed", "vd_destroy_content", "vd_system_decorations", "keep_active", "flex_display",
-        "send_device_meta", "send_frame_meta", "send_dummy_byte", "send_codec_meta", "raw_stream", "audio_dup"};
+        "show_touches",      "stay_awake",   "power_off_on_close", "clipboard_autosync", "downsize_on_error",
+        "cleanup",           "power_on",     "list_encoders",      "list_displays",      "list_cameras",
+        "list_camera_sizes", "list_apps",    "camera_high_speed",  "vd_destroy_content", "vd_system_decorations",
+        "keep_active",       "flex_display", "send_device_meta",   "send_frame_meta",    "send_dummy_byte",
+        "send_codec_meta",   "raw_stream",   "audio_dup"};
     for (const QString &k : kBoolOptions) {
         bool unused = false;
         if (!boolOpt(k, false, &unused))
@@ -228,12 +276,16 @@ void MirrorServer::start()
     QJsonObject opts;
     for (auto it = m_opts.cbegin(); it != m_opts.cend(); ++it)
         opts.insert(it.key(), it.value());
-    log("server_start", {{"version", m_phone->serverVersion()}, {"options", opts}, {"socket", m_socketName},
-                         {"forward", m_forward}, {"audio", m_audio}, {"control", m_control}});
+    log("server_start", {{"version", m_phone->serverVersion()},
+                         {"options", opts},
+                         {"socket", m_socketName},
+                         {"forward", m_forward},
+                         {"audio", m_audio},
+                         {"control", m_control}});
     const auto &p = m_phone->props();
     emit output(QString("[server] INFO: Device: [%1] %2 %3 (Android %4)\n")
-                    .arg(p.value("ro.product.manufacturer"), p.value("ro.product.brand"),
-                         p.value("ro.product.model"), p.value("ro.build.version.release"))
+                    .arg(p.value("ro.product.manufacturer"), p.value("ro.product.brand"), p.value("ro.product.model"),
+                         p.value("ro.build.version.release"))
                     .toUtf8(),
                 false);
     connect(m_phone, &Phone::clipboardChanged, this, &MirrorServer::onClipboardChanged);
@@ -335,7 +387,7 @@ void MirrorServer::allConnected()
         return;
     }
     if (m_forward)
-        first->write(QByteArray(1, '\0'));  // the dummy byte
+        first->write(QByteArray(1, '\0')); // the dummy byte
     if (m_phone->hasFault("handshake-cut")) {
         QByteArray block(80, '\0');
         first->write(block.left(40));
@@ -403,8 +455,11 @@ void MirrorServer::sendDeviceBlock()
     block += be32(kCodecH264) + be32(0);
     block += be32(quint32(m_videoSize.width())) + be32(quint32(m_videoSize.height()));
     first->write(block);
-    log("handshake", {{"name", m_phone->config().name}, {"width", m_videoSize.width()},
-                      {"height", m_videoSize.height()}, {"fps", m_fps}, {"replay", m_loop != nullptr}});
+    log("handshake", {{"name", m_phone->config().name},
+                      {"width", m_videoSize.width()},
+                      {"height", m_videoSize.height()},
+                      {"fps", m_fps},
+                      {"replay", m_loop != nullptr}});
 }
 
 bool MirrorServer::openEncoder()
@@ -476,7 +531,9 @@ void MirrorServer::sendPacket(const QByteArray &payload, bool config, bool key, 
             return;
         stream->connection()->whenWritten([self, ptsUs, bytes, queuedUs] {
             if (self)
-                self->log("video_packet_sent", {{"pts", double(ptsUs)}, {"bytes", bytes}, {"queued", double(queuedUs)},
+                self->log("video_packet_sent", {{"pts", double(ptsUs)},
+                                                {"bytes", bytes},
+                                                {"queued", double(queuedUs)},
                                                 {"sent", double(EventLog::monotonicUs())}});
         });
     });
@@ -565,8 +622,8 @@ void MirrorServer::onControlData(const QByteArray &data)
             return;
         if (n < 0) {
             log("control_error", {{"type", m.type}, {"reason", n == -1 ? "unknown type" : "length too large"}});
-            emit output(QString("[server] ERROR: Unknown control message type or bad length: %1\n").arg(m.type).toUtf8(),
-                        true);
+            emit output(
+                QString("[server] ERROR: Unknown control message type or bad length: %1\n").arg(m.type).toUtf8(), true);
             m_controlBuf.clear();
             if (m_controlS)
                 m_controlS->close();
@@ -599,7 +656,7 @@ void MirrorServer::handleControl(const control::Message &m)
                 m_phone->setDisplayOn(true);
             else if (m.keycode == 223)
                 m_phone->setDisplayOn(false);
-            else if (m.keycode == 278 || m.keycode == 277)  // COPY / CUT: the clipboard goes to the host
+            else if (m.keycode == 278 || m.keycode == 277) // COPY / CUT: the clipboard goes to the host
                 onClipboardChanged(m_phone->clipboard());
         }
         break;
@@ -670,8 +727,8 @@ void MirrorServer::sendAppList(quint32 requestId)
         const QByteArray payload = p.name.toUtf8().toBase64() + '|' + p.label.toUtf8().toBase64() + '|' +
                                    (p.system ? "true" : "false") + '|' + (p.enabled ? "true" : "false") + '|' +
                                    (p.launchable && !p.activity.isEmpty() ? "true" : "false") + '|' +
-                                   p.versionName.toUtf8().toBase64() + '|' + QByteArray::number(p.versionCode) +
-                                   '|' + QByteArray::number(p.firstInstall) + '|' + QByteArray::number(p.lastUpdate);
+                                   p.versionName.toUtf8().toBase64() + '|' + QByteArray::number(p.versionCode) + '|' +
+                                   QByteArray::number(p.firstInstall) + '|' + QByteArray::number(p.lastUpdate);
         QByteArray msg(1, '\x03');
         msg += be32(requestId) + be32(quint32(payload.size())) + payload;
         sendDeviceMessage(msg);
@@ -775,7 +832,11 @@ void MirrorServer::stop(const QString &reason, int code)
     for (AdbStream *s : {m_videoS.data(), m_audioS.data(), m_controlS.data()})
         if (s)
             s->close();
-    log("server_stop", {{"reason", reason}, {"exit", code}, {"packets", m_packets}, {"bytes", m_bytes},
-                        {"skipped", m_skipped}, {"started", m_started}});
+    log("server_stop", {{"reason", reason},
+                        {"exit", code},
+                        {"packets", m_packets},
+                        {"bytes", m_bytes},
+                        {"skipped", m_skipped},
+                        {"started", m_started}});
     emit exited(code);
 }

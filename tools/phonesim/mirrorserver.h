@@ -23,7 +23,8 @@ namespace control {
 struct Message;
 }
 
-class MirrorServer : public QObject {
+class MirrorServer : public QObject
+{
     Q_OBJECT
 public:
     MirrorServer(Phone *phone, AdbConnection *conn, const QMap<QString, QString> &env, const QStringList &argv,
@@ -81,12 +82,12 @@ private:
     int m_maxSize = 0;
     int m_maxFps = 0;
     int m_bitRate = 8000000;
-    bool m_rotated = false;  // capture orientation 90 or 270
+    bool m_rotated = false; // capture orientation 90 or 270
     bool m_started = false;
     bool m_stopped = false;
     bool m_streaming = false;
 
-    QList<Sock> m_pending;   // sockets still to open, in order
+    QList<Sock> m_pending; // sockets still to open, in order
     QPointer<AdbStream> m_videoS, m_audioS, m_controlS;
     QByteArray m_controlBuf;
 
@@ -103,5 +104,5 @@ private:
     QTimer m_videoTimer;
     QTimer m_audioTimer;
     qint64 m_audioSamples = 0;
-    int m_cutAfter = -1;     // media packets before a video cut; -1 none
+    int m_cutAfter = -1; // media packets before a video cut; -1 none
 };

@@ -74,7 +74,7 @@ bool parseIndexed(const QString &s, int *index, QString *value)
     return ok && *index >= 0;
 }
 
-}  // namespace
+} // namespace
 
 bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
 {
@@ -95,8 +95,7 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
     const QCommandLineOption fault("fault", "Fault of every phone at start.", "NAME[=VALUE]");
     const QCommandLineOption emulator("emulator", "Phones on the emulator ports 5555, 5557, ...");
     const QCommandLineOption emulatorPort("emulator-port", "First emulator port (5555, odd).", "PORT", "5555");
-    const QCommandLineOption host("host", "Loopback address the phones listen on (127.0.0.1).", "ADDR",
-                                  "127.0.0.1");
+    const QCommandLineOption host("host", "Loopback address the phones listen on (127.0.0.1).", "ADDR", "127.0.0.1");
     const QCommandLineOption basePort("base-port", "Port of phone 0, then +1 each (0: free ports).", "PORT", "0");
     const QCommandLineOption wlan("wlan-base", "Wi-Fi address of phone 0, then +1 each (127.x.y.1).", "ADDR");
     const QCommandLineOption replay("replay", "Replay mode: 'auto' encodes once per size, or a --record file.",
@@ -104,29 +103,34 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
     const QCommandLineOption record("record", "Encode a replay loop at --size/--fps into FILE and exit.", "FILE");
     const QCommandLineOption recordSeconds("record-seconds", "Length of a recorded loop (2).", "S", "2");
     const QCommandLineOption replayContent(
-        "replay-content", "Picture of replay and recorded loops: plain (a moving bar) or texture (fine "
-                          "scrolling detail and a noisy video area, reaches --replay-bitrate).",
+        "replay-content",
+        "Picture of replay and recorded loops: plain (a moving bar) or texture (fine "
+        "scrolling detail and a noisy video area, reaches --replay-bitrate).",
         "KIND", "plain");
-    const QCommandLineOption phoneReplayContent("phone-replay-content",
-                                                "Picture of phone I's --replay auto loop (plain or texture).",
-                                                "I=KIND");
-    const QCommandLineOption replayBitRate("replay-bitrate", "Bit rate of replay and recorded loops (2000000).",
-                                           "BPS", "2000000");
-    const QCommandLineOption logVideoSent(
-        "log-video-sent", "Log video_packet_sent when the socket has written a packet's last byte.");
+    const QCommandLineOption phoneReplayContent(
+        "phone-replay-content", "Picture of phone I's --replay auto loop (plain or texture).", "I=KIND");
+    const QCommandLineOption replayBitRate("replay-bitrate", "Bit rate of replay and recorded loops (2000000).", "BPS",
+                                           "2000000");
+    const QCommandLineOption logVideoSent("log-video-sent",
+                                          "Log video_packet_sent when the socket has written a packet's last byte.");
     const QCommandLineOption fps("fps", "Frame rate of the screens; max_fps lowers it (30).", "N", "30");
     const QCommandLineOption profile("profile", "H.264 profile: baseline or main.", "NAME", "baseline");
     const QCommandLineOption version("server-version", "Version word the server accepts (4.1).", "V", "4.1");
     const QCommandLineOption eventLog("event-log", "Append events as JSON Lines to FILE.", "FILE");
     const QCommandLineOption portsFile("ports-file", "Write the ready JSON to FILE.", "FILE");
-    const QCommandLineOption controlPort("control-port",
-                                         "Also read control lines from TCP clients on 127.0.0.1:PORT (0: any).",
-                                         "PORT");
+    const QCommandLineOption controlPort(
+        "control-port", "Also read control lines from TCP clients on 127.0.0.1:PORT (0: any).", "PORT");
     const QCommandLineOption rebootMs("reboot-ms", "Time a reboot keeps the phone away (1500).", "MS", "1500");
-    for (const auto &opt : {phones, size, name, model, density, phoneName, phoneModel, phoneSize, phoneFault, fault,
-                            emulator, emulatorPort, host, basePort, wlan, replay, record, recordSeconds, fps, profile,
-                            version, eventLog, portsFile, rebootMs, controlPort, replayContent, phoneReplayContent, replayBitRate,
-                            logVideoSent})
+    for (const auto &opt : {phones,        size,          name,
+                            model,         density,       phoneName,
+                            phoneModel,    phoneSize,     phoneFault,
+                            fault,         emulator,      emulatorPort,
+                            host,          basePort,      wlan,
+                            replay,        record,        recordSeconds,
+                            fps,           profile,       version,
+                            eventLog,      portsFile,     rebootMs,
+                            controlPort,   replayContent, phoneReplayContent,
+                            replayBitRate, logVideoSent})
         p.addOption(opt);
     auto error = [&](const QString &msg) {
         fprintf(stderr, "phonesim: %s\n", qPrintable(msg));

@@ -6,10 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-struct SimOptions {
+struct SimOptions
+{
     int phones = 1;
     QSize size = QSize(1080, 2340);
-    QString name;                      // empty: "SimPhone-<n>"
+    QString name; // empty: "SimPhone-<n>"
     QString model = QStringLiteral("SimPhone");
     int density = 440;
     QMap<int, QString> names;
@@ -19,23 +20,23 @@ struct SimOptions {
     QStringList faults;
     bool emulator = false;
     int emulatorPort = 5555;
-    int basePort = 0;                  // 0: free ports
+    int basePort = 0; // 0: free ports
     QString host = QStringLiteral("127.0.0.1");
-    QString wlanBase;                  // empty: derived from the process id
-    QString replay;                    // "", "auto" or a file
-    QString record;                    // write a replay file and exit
+    QString wlanBase; // empty: derived from the process id
+    QString replay;   // "", "auto" or a file
+    QString record;   // write a replay file and exit
     int recordSeconds = 2;
-    QString replayContent = QStringLiteral("plain");  // plain or texture (replay and record)
+    QString replayContent = QStringLiteral("plain"); // plain or texture (replay and record)
     QMap<int, QString> phoneReplayContents;          // by phone, for --replay auto
-    int replayBitRate = 2000000;       // rate control target of replay and recorded loops
-    bool logVideoSent = false;         // a video_packet_sent event when a packet's bytes left
+    int replayBitRate = 2000000;                     // rate control target of replay and recorded loops
+    bool logVideoSent = false;                       // a video_packet_sent event when a packet's bytes left
     int fps = 30;
     QString profile = QStringLiteral("baseline");
     QString serverVersion = QStringLiteral("4.1");
     QString eventLog;
     QString portsFile;
     int rebootMs = 1500;
-    int controlPort = -1;              // -1: none; 0: any free port
+    int controlPort = -1; // -1: none; 0: any free port
 };
 
 // Parses argv; on --help/--version or an error it prints and sets *exitCode (>= 0).

@@ -12,7 +12,9 @@
 #include <QTimer>
 
 Phone::Phone(Simulator *sim, const PhoneConfig &config, QObject *parent)
-    : QObject(parent), m_sim(sim), m_cfg(config)
+    : QObject(parent)
+    , m_sim(sim)
+    , m_cfg(config)
 {
     for (const QString &f : m_cfg.faults) {
         const int eq = f.indexOf('=');
@@ -98,7 +100,9 @@ bool Phone::startListening(QString *error)
     if (!m_listener->listen(QHostAddress(m_cfg.host), m_port ? m_port : m_cfg.port)) {
         if (error)
             *error = QString("phone %1: cannot listen on %2:%3: %4")
-                         .arg(m_cfg.index).arg(m_cfg.host).arg(m_port ? m_port : m_cfg.port)
+                         .arg(m_cfg.index)
+                         .arg(m_cfg.host)
+                         .arg(m_port ? m_port : m_cfg.port)
                          .arg(m_listener->errorString());
         return false;
     }
@@ -208,9 +212,9 @@ QString Phone::authFault() const
 
 QStringList Phone::knownFaults()
 {
-    return {"unauthorized", "authorizing", "offline", "drop-adb", "refuse-reverse", "handshake-delay",
-            "handshake-cut", "video-cut", "zero-size", "bad-device-msg", "oversized-device-msg",
-            "server-exit", "no-wifi", "reject-server", "slow-shell"};
+    return {"unauthorized",         "authorizing",   "offline",   "drop-adb",      "refuse-reverse",
+            "handshake-delay",      "handshake-cut", "video-cut", "zero-size",     "bad-device-msg",
+            "oversized-device-msg", "server-exit",   "no-wifi",   "reject-server", "slow-shell"};
 }
 
 void Phone::setFault(const QString &name, bool on, const QString &value)
@@ -230,14 +234,14 @@ void Phone::setFault(const QString &name, bool on, const QString &value)
         }
     } else if (name == "unauthorized" || name == "authorizing" || name == "offline") {
         if (on && !was) {
-            dropAdb();  // the host reconnects into the new state
+            dropAdb(); // the host reconnects into the new state
         } else if (!on && authFault().isEmpty()) {
             for (AdbConnection *c : connections())
-                c->authorize();  // the user accepted the prompt
+                c->authorize(); // the user accepted the prompt
         }
     }
     if (on) {
-        const auto servers = m_servers;  // a server may stop and leave the list
+        const auto servers = m_servers; // a server may stop and leave the list
         for (MirrorServer *s : servers)
             s->faultSwitched(name);
     }
@@ -262,13 +266,12 @@ void Phone::restartTcpip(int port)
         dropAdb();
         if (!m_tcpipListener) {
             m_tcpipListener = new QTcpServer(this);
-            connect(m_tcpipListener, &QTcpServer::newConnection, this,
-                    [this] { onNewConnection(m_tcpipListener); });
+            connect(m_tcpipListener, &QTcpServer::newConnection, this, [this] { onNewConnection(m_tcpipListener); });
         }
         m_tcpipListener->close();
         if (!m_tcpipListener->listen(QHostAddress(m_cfg.wlanAddress), quint16(port)))
-            log("tcpip_listen_failed", {{"address", m_cfg.wlanAddress}, {"port", port},
-                                        {"error", m_tcpipListener->errorString()}});
+            log("tcpip_listen_failed",
+                {{"address", m_cfg.wlanAddress}, {"port", port}, {"error", m_tcpipListener->errorString()}});
         else
             log("tcpip_listening", {{"address", m_cfg.wlanAddress}, {"port", port}});
     });

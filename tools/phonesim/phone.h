@@ -22,22 +22,24 @@ class QTcpServer;
 class Screen;
 class Simulator;
 
-struct PhoneConfig {
+struct PhoneConfig
+{
     int index = 0;
-    QString name;            // handshake device name
+    QString name; // handshake device name
     QString model = QStringLiteral("SimPhone");
     QString product = QStringLiteral("simphone");
     QString device = QStringLiteral("simdev");
     QSize size = QSize(1080, 2340);
     int density = 440;
     QString host = QStringLiteral("127.0.0.1");
-    quint16 port = 0;        // 0: any free port
-    bool emulator = false;   // on an emulator port: serial "emulator-(port-1)"
-    QString wlanAddress;     // the "Wi-Fi" address (a loopback address)
-    QStringList faults;      // "name" or "name=value"
+    quint16 port = 0;      // 0: any free port
+    bool emulator = false; // on an emulator port: serial "emulator-(port-1)"
+    QString wlanAddress;   // the "Wi-Fi" address (a loopback address)
+    QStringList faults;    // "name" or "name=value"
 };
 
-struct AppPackage {
+struct AppPackage
+{
     QString name;
     QString label;
     bool system = false;
@@ -47,12 +49,13 @@ struct AppPackage {
     int versionCode = 1;
     qint64 firstInstall = 0;
     qint64 lastUpdate = 0;
-    QString activity;        // launch activity, ".MainActivity"
+    QString activity; // launch activity, ".MainActivity"
     QStringList permissions;
     QStringList services;
 };
 
-class Phone : public QObject {
+class Phone : public QObject
+{
     Q_OBJECT
 public:
     Phone(Simulator *sim, const PhoneConfig &config, QObject *parent = nullptr);
@@ -76,7 +79,7 @@ public:
     bool hasFault(const QString &name) const { return m_faults.contains(name); }
     QString faultValue(const QString &name) const { return m_faults.value(name); }
     int faultInt(const QString &name, int def) const;
-    QString authFault() const;  // "unauthorized", "authorizing", "offline" or ""
+    QString authFault() const; // "unauthorized", "authorizing", "offline" or ""
     void setFault(const QString &name, bool on, const QString &value = QString());
     static QStringList knownFaults();
 
@@ -92,9 +95,9 @@ public:
     QList<MirrorServer *> servers() const { return m_servers; }
 
     // Device actions
-    void restartTcpip(int port);   // "adb tcpip": drop connections, listen on wlan:port
+    void restartTcpip(int port); // "adb tcpip": drop connections, listen on wlan:port
     void reboot(const QString &target);
-    void dropAdb();                // closes every adb connection
+    void dropAdb(); // closes every adb connection
 
     // State used by the shell and the mirroring server
     Vfs &vfs() { return m_vfs; }

@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QPainter>
 
-Screen::Screen(Phone *phone) : QObject(phone), m_phone(phone)
+Screen::Screen(Phone *phone)
+    : QObject(phone)
+    , m_phone(phone)
 {
     m_bg = QColor::fromHsv((phone->config().index * 47) % 360, 90, 200);
 }
@@ -65,8 +67,7 @@ QImage Screen::render(const QSize &size, qint64 frame) const
     f.setPixelSize(unit);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(unit / 2, 0, w - unit, unit * 2), Qt::AlignVCenter | Qt::AlignLeft,
-               m_phone->config().name);
+    p.drawText(QRect(unit / 2, 0, w - unit, unit * 2), Qt::AlignVCenter | Qt::AlignLeft, m_phone->config().name);
     p.drawText(QRect(unit / 2, 0, w - unit, unit * 2), Qt::AlignVCenter | Qt::AlignRight,
                QTime::currentTime().toString("HH:mm:ss"));
     p.setPen(Qt::black);

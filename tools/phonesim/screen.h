@@ -12,7 +12,8 @@
 
 class Phone;
 
-class Screen : public QObject {
+class Screen : public QObject
+{
     Q_OBJECT
 public:
     explicit Screen(Phone *phone);
@@ -32,7 +33,7 @@ public:
 private:
     Phone *m_phone;
     QColor m_bg;
-    QList<QPointF> m_dots;   // normalised 0..1
+    QList<QPointF> m_dots; // normalised 0..1
     QString m_typed;
     QString m_lastKey;
     QString m_foreground;

@@ -15,10 +15,16 @@
 namespace {
 
 // ---------------------------------------------------------------- shell
-class ShellStream : public AdbStream {
+class ShellStream : public AdbStream
+{
 public:
     ShellStream(Phone *phone, bool v2, const QString &command)
-        : m_phone(phone), m_v2(v2), m_command(command), m_shell(phone) {}
+        : m_phone(phone)
+        , m_v2(v2)
+        , m_command(command)
+        , m_shell(phone)
+    {
+    }
 
 protected:
     void onStart() override
@@ -86,8 +92,8 @@ private:
         if (m_done)
             return;
         ShellResult r = m_shell.run(command, in);
-        m_phone->log("shell", {{"command", command.left(4000)}, {"exit", r.exitCode},
-                               {"v2", m_v2}, {"server", r.longRunning}});
+        m_phone->log("shell",
+                     {{"command", command.left(4000)}, {"exit", r.exitCode}, {"v2", m_v2}, {"server", r.longRunning}});
         if (r.longRunning) {
             startServer(r);
             return;
@@ -162,10 +168,16 @@ private:
 };
 
 // ---------------------------------------------------------------- exec / streamed install
-class ExecStream : public AdbStream {
+class ExecStream : public AdbStream
+{
 public:
     ExecStream(Phone *phone, const QString &command, const QStringList &installArgs, qint64 installSize)
-        : m_phone(phone), m_command(command), m_installArgs(installArgs), m_installSize(installSize) {}
+        : m_phone(phone)
+        , m_command(command)
+        , m_installArgs(installArgs)
+        , m_installSize(installSize)
+    {
+    }
 
 protected:
     void onStart() override
@@ -178,8 +190,7 @@ protected:
         QTimer::singleShot(0, this, [this] {
             Shell shell(m_phone);
             ShellResult r = shell.run(m_command, QByteArray());
-            m_phone->log("exec", {{"command", m_command.left(4000)}, {"exit", r.exitCode},
-                                  {"bytes", r.out.size()}});
+            m_phone->log("exec", {{"command", m_command.left(4000)}, {"exit", r.exitCode}, {"bytes", r.out.size()}});
             // exec has no v2 framing: stderr shares the raw stream.
             write(r.out + r.err);
             close();
@@ -217,9 +228,13 @@ private:
 };
 
 // ---------------------------------------------------------------- sync
-class SyncStream : public AdbStream {
+class SyncStream : public AdbStream
+{
 public:
-    explicit SyncStream(Phone *phone) : m_phone(phone) {}
+    explicit SyncStream(Phone *phone)
+        : m_phone(phone)
+    {
+    }
 
 protected:
     void onData(const QByteArray &data) override
@@ -377,8 +392,8 @@ private:
             err = "couldn't create file: Permission denied";
         else if (!vfs.writeFile(path, m_sendData, m_sendMode, len))
             err = "couldn't create file: Not a directory";
-        m_phone->log("push", {{"path", path}, {"size", m_sendData.size()}, {"mode", qint64(m_sendMode)},
-                              {"ok", err.isEmpty()}});
+        m_phone->log(
+            "push", {{"path", path}, {"size", m_sendData.size()}, {"mode", qint64(m_sendMode)}, {"ok", err.isEmpty()}});
         if (!err.isEmpty()) {
             write("FAIL" + u32(quint32(err.size())) + err);
         } else {
@@ -398,10 +413,14 @@ private:
 };
 
 // ---------------------------------------------------------------- one reply, then close
-class ReplyStream : public AdbStream {
+class ReplyStream : public AdbStream
+{
 public:
     ReplyStream(const QByteArray &reply, std::function<void()> after = {})
-        : m_reply(reply), m_after(std::move(after)) {}
+        : m_reply(reply)
+        , m_after(std::move(after))
+    {
+    }
 
 protected:
     void onStart() override
@@ -432,7 +451,7 @@ bool parseStreamedInstall(const QStringList &args, QStringList *installArgs, qin
     return *size >= 0;
 }
 
-}  // namespace
+} // namespace
 
 AdbStream *services::create(Phone *phone, AdbConnection *conn, const QString &service)
 {
@@ -469,8 +488,8 @@ AdbStream *services::create(Phone *phone, AdbConnection *conn, const QString &se
         bool ok = false;
         const QString req = service.mid(8);
         const QByteArray reply = conn->handleReverseRequest(req, &ok);
-        phone->log("reverse", {{"conn", conn->id()}, {"request", req}, {"ok", ok},
-                               {"reply", QString::fromUtf8(reply)}});
+        phone->log("reverse",
+                   {{"conn", conn->id()}, {"request", req}, {"ok", ok}, {"reply", QString::fromUtf8(reply)}});
         return new ReplyStream(reply);
     }
     if (service.startsWith("tcpip:")) {
@@ -502,5 +521,5 @@ AdbStream *services::create(Phone *phone, AdbConnection *conn, const QString &se
         srv->acceptForward(s);
         return s;
     }
-    return nullptr;  // usb:, remount:, tcp:, jdwp ... refused like a locked-down phone
+    return nullptr; // usb:, remount:, tcp:, jdwp ... refused like a locked-down phone
 }

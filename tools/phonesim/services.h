@@ -11,4 +11,4 @@ class Phone;
 namespace services {
 // A new stream for `service`, or null to refuse the OPEN (CLSE(0, H)).
 AdbStream *create(Phone *phone, AdbConnection *conn, const QString &service);
-}
+} // namespace services

@@ -15,7 +15,11 @@
 #include <cstdio>
 #include <unistd.h>
 
-Simulator::Simulator(const SimOptions &options, QObject *parent) : QObject(parent), m_opt(options) {}
+Simulator::Simulator(const SimOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_opt(options)
+{
+}
 
 Simulator::~Simulator() = default;
 
@@ -24,7 +28,7 @@ QString Simulator::wlanAddress(int index) const
     quint32 base;
     if (!m_opt.wlanBase.isEmpty())
         base = QHostAddress(m_opt.wlanBase).toIPv4Address();
-    else  // 127.X.0.1 with X from the process id: parallel simulators rarely share addresses
+    else // 127.X.0.1 with X from the process id: parallel simulators rarely share addresses
         base = (127u << 24) | (quint32(2 + getpid() % 250) << 16) | 1u;
     const quint32 a = base + quint32(index);
     return QHostAddress(a).toString();
@@ -66,14 +70,18 @@ bool Simulator::start(QString *error)
         if (!p->startListening(error))
             return false;
         m_phones << p;
-        list.append(QJsonObject{{"index", i}, {"port", int(p->port())}, {"serial", p->serial()},
-                                {"name", c.name}, {"model", c.model}, {"wlan", c.wlanAddress},
-                                {"width", c.size.width()}, {"height", c.size.height()},
+        list.append(QJsonObject{{"index", i},
+                                {"port", int(p->port())},
+                                {"serial", p->serial()},
+                                {"name", c.name},
+                                {"model", c.model},
+                                {"wlan", c.wlanAddress},
+                                {"width", c.size.width()},
+                                {"height", c.size.height()},
                                 {"faults", QJsonArray::fromStringList(c.faults)}});
         p->log("phone_ready", {{"port", int(p->port())}, {"serial", p->serial()}});
     }
-    QJsonObject ready{{"phones", list}, {"pid", int(getpid())}, {"emulator", m_opt.emulator},
-                      {"replay", m_opt.replay}};
+    QJsonObject ready{{"phones", list}, {"pid", int(getpid())}, {"emulator", m_opt.emulator}, {"replay", m_opt.replay}};
     if (m_opt.controlPort >= 0) {
         m_control = new QTcpServer(this);
         if (!m_control->listen(QHostAddress::LocalHost, quint16(m_opt.controlPort))) {
@@ -105,7 +113,7 @@ void Simulator::onStdin()
     char buf[4096];
     const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n <= 0) {
-        m_stdin->setEnabled(false);  // end of input: keep running
+        m_stdin->setEnabled(false); // end of input: keep running
         return;
     }
     m_stdinBuf.append(buf, int(n));

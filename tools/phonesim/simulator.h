@@ -13,7 +13,8 @@
 class Phone;
 class QSocketNotifier;
 
-class Simulator : public QObject {
+class Simulator : public QObject
+{
     Q_OBJECT
 public:
     explicit Simulator(const SimOptions &options, QObject *parent = nullptr);

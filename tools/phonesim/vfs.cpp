@@ -7,7 +7,7 @@ quint32 now()
 {
     return quint32(QDateTime::currentSecsSinceEpoch());
 }
-}  // namespace
+} // namespace
 
 Vfs::Vfs()
 {
@@ -16,9 +16,9 @@ Vfs::Vfs()
     root.mode = 040755;
     root.mtime = now();
     m_nodes.insert("/", root);
-    for (const char *d : {"/sdcard/Download", "/sdcard/DCIM/Camera", "/sdcard/Pictures", "/sdcard/Movies",
-                          "/sdcard/Music", "/data/local/tmp", "/data/app", "/system/bin", "/storage/emulated/0",
-                          "/proc", "/dev"})
+    for (const char *d :
+         {"/sdcard/Download", "/sdcard/DCIM/Camera", "/sdcard/Pictures", "/sdcard/Movies", "/sdcard/Music",
+          "/data/local/tmp", "/data/app", "/system/bin", "/storage/emulated/0", "/proc", "/dev"})
         mkdirs(d);
     writeFile("/dev/null", QByteArray(), 020666);
     writeFile("/system/build.prop", "ro.build.version.sdk=33\n", 0100644);

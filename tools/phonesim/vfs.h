@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-class Vfs {
+class Vfs
+{
 public:
-    struct Node {
+    struct Node
+    {
         bool dir = false;
         QByteArray data;
-        quint32 mode = 0;   // st_mode with type bits
+        quint32 mode = 0; // st_mode with type bits
         quint32 mtime = 0;
     };
     Vfs();
@@ -24,7 +26,7 @@ public:
     bool writeFile(const QString &path, const QByteArray &data, quint32 mode = 0100644, quint32 mtime = 0);
     bool appendFile(const QString &path, const QByteArray &data);
     bool mkdirs(const QString &path);
-    bool mkdir(const QString &path);  // parent must exist
+    bool mkdir(const QString &path); // parent must exist
     bool remove(const QString &path, bool recursive);
     bool chmod(const QString &path, quint32 perm);
     bool rename(const QString &from, const QString &to);

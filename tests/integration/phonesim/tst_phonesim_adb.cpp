@@ -13,7 +13,7 @@
 using testsupport::AdbResult;
 using testsupport::PhoneSimFixture;
 
-class TstPhonesimAdb : public QObject {
+class TestPhonesimAdb : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -36,7 +36,7 @@ private:
     std::unique_ptr<PhoneSimFixture> m_sim;
 };
 
-void TstPhonesimAdb::initTestCase()
+void TestPhonesimAdb::initTestCase()
 {
     PhoneSimFixture::Options o;
     o.phones = 3;
@@ -48,13 +48,13 @@ void TstPhonesimAdb::initTestCase()
     QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
 }
 
-void TstPhonesimAdb::cleanupTestCase()
+void TestPhonesimAdb::cleanupTestCase()
 {
     QVERIFY2(m_sim->adbServerRunning(), qPrintable(m_sim->adbServerLog().right(3000)));
     m_sim.reset();
 }
 
-void TstPhonesimAdb::listsDevicesWithModels()
+void TestPhonesimAdb::listsDevicesWithModels()
 {
     const AdbResult r = m_sim->adb({"devices", "-l"});
     QVERIFY(r.ok());
@@ -69,7 +69,7 @@ void TstPhonesimAdb::listsDevicesWithModels()
     QCOMPARE(m_sim->adbShell(0, "getprop ro.product.model").outText(), QString("PixelSim"));
 }
 
-void TstPhonesimAdb::shellExitCodes_data()
+void TestPhonesimAdb::shellExitCodes_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("exitCode");
@@ -88,7 +88,7 @@ void TstPhonesimAdb::shellExitCodes_data()
     QTest::newRow("syntax error") << "echo 'open" << 2 << "" << "syntax error";
 }
 
-void TstPhonesimAdb::shellExitCodes()
+void TestPhonesimAdb::shellExitCodes()
 {
     QFETCH(QString, command);
     QFETCH(int, exitCode);
@@ -103,7 +103,7 @@ void TstPhonesimAdb::shellExitCodes()
         QVERIFY2(r.errText().contains(stderrPattern), qPrintable(r.errText()));
 }
 
-void TstPhonesimAdb::consoleShellCommands_data()
+void TestPhonesimAdb::consoleShellCommands_data()
 {
     QTest::addColumn<QStringList>("args");  // after "shell"
     QTest::addColumn<int>("exitCode");
@@ -140,7 +140,7 @@ void TstPhonesimAdb::consoleShellCommands_data()
     QTest::newRow("cat") << QStringList{"echo x > /sdcard/t.txt; cat /sdcard/t.txt"} << 0 << "^x$";
 }
 
-void TstPhonesimAdb::consoleShellCommands()
+void TestPhonesimAdb::consoleShellCommands()
 {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
@@ -153,7 +153,7 @@ void TstPhonesimAdb::consoleShellCommands()
         QCOMPARE(QRegularExpression(pattern).match(out).captured(1), m_sim->wlanAddress(0));
 }
 
-void TstPhonesimAdb::wmSizeAndDensity()
+void TestPhonesimAdb::wmSizeAndDensity()
 {
     QCOMPARE(m_sim->adbShell(2, "wm size").outText(), QString("Physical size: 720x1280"));
     QCOMPARE(m_sim->adb({"-s", m_sim->serial(2), "shell", "wm", "size", "600x1000"}).exitCode, 0);
@@ -167,7 +167,7 @@ void TstPhonesimAdb::wmSizeAndDensity()
                                 1000));
 }
 
-void TstPhonesimAdb::pushPullRoundTrip()
+void TestPhonesimAdb::pushPullRoundTrip()
 {
     QTemporaryDir dir;
     QByteArray data(5 * 1024 * 1024, Qt::Uninitialized);
@@ -198,7 +198,7 @@ void TstPhonesimAdb::pushPullRoundTrip()
     QCOMPARE(m_sim->adb({"-s", m_sim->serial(1), "push", local, "/system/bin/x"}).exitCode, 1);
 }
 
-void TstPhonesimAdb::installUninstall()
+void TestPhonesimAdb::installUninstall()
 {
     QTemporaryDir dir;
     const QString apk = dir.filePath("Demo.apk");
@@ -232,7 +232,7 @@ void TstPhonesimAdb::installUninstall()
     QCOMPARE(m_sim->adbShell(0, "pm uninstall com.example.demo").exitCode, 1);
 }
 
-void TstPhonesimAdb::screencapIsPng()
+void TestPhonesimAdb::screencapIsPng()
 {
     const AdbResult r = m_sim->adb({"-s", m_sim->serial(2), "exec-out", "screencap", "-p"});
     QVERIFY(r.ok());
@@ -242,7 +242,7 @@ void TstPhonesimAdb::screencapIsPng()
     QCOMPARE(qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(r.out.constData() + 20)), 1280u);
 }
 
-void TstPhonesimAdb::companionBroadcastTypesText()
+void TestPhonesimAdb::companionBroadcastTypesText()
 {
     // installUninstall left the companion app on phone 0.
     const QString ime = "daz.oruvurovor.uvodazedidu/.VarelIME";
@@ -262,7 +262,7 @@ void TstPhonesimAdb::companionBroadcastTypesText()
     QVERIFY(m_sim->waitForEvent(0, "script_stop_all", nullptr, 2000));
 }
 
-void TstPhonesimAdb::tcpipThenConnectOverWifi()
+void TestPhonesimAdb::tcpipThenConnectOverWifi()
 {
     const AdbResult t = m_sim->adb({"-s", m_sim->serial(1), "tcpip", "5555"});
     QCOMPARE(t.exitCode, 0);
@@ -278,7 +278,7 @@ void TstPhonesimAdb::tcpipThenConnectOverWifi()
     QCOMPARE(m_sim->adb({"disconnect", wifi}).exitCode, 0);
 }
 
-void TstPhonesimAdb::rebootComesBack()
+void TestPhonesimAdb::rebootComesBack()
 {
     QCOMPARE(m_sim->adb({"-s", m_sim->serial(2), "reboot"}).exitCode, 0);
     QVERIFY(m_sim->waitForEvent(2, "adb_disconnect", nullptr, 3000));
@@ -287,7 +287,7 @@ void TstPhonesimAdb::rebootComesBack()
     QCOMPARE(m_sim->adbShell(2, "echo up").outText(), QString("up"));
 }
 
-void TstPhonesimAdb::unauthorizedUntilAccepted()
+void TestPhonesimAdb::unauthorizedUntilAccepted()
 {
     QVERIFY(m_sim->setFault(0, "unauthorized", true));
     QVERIFY(m_sim->waitForDeviceState(m_sim->serial(0), "unauthorized", 15000));
@@ -298,5 +298,5 @@ void TstPhonesimAdb::unauthorizedUntilAccepted()
     QVERIFY(m_sim->waitForDeviceState(m_sim->serial(0), "device", 15000));
 }
 
-QTEST_GUILESS_MAIN(TstPhonesimAdb)
+QTEST_GUILESS_MAIN(TestPhonesimAdb)
 #include "tst_phonesim_adb.moc"

@@ -7,13 +7,13 @@
 
 using testsupport::PhoneSimFixture;
 
-class TstPhonesimEmulator : public QObject {
+class TestPhonesimEmulator : public QObject {
     Q_OBJECT
 private slots:
     void discoveredWithoutConnect();
 };
 
-void TstPhonesimEmulator::discoveredWithoutConnect()
+void TestPhonesimEmulator::discoveredWithoutConnect()
 {
     PhoneSimFixture::Options o;
     o.phones = 2;
@@ -33,5 +33,5 @@ void TstPhonesimEmulator::discoveredWithoutConnect()
     QCOMPARE(sim.events(-1, "adb_online").size() >= 2, true);
 }
 
-QTEST_GUILESS_MAIN(TstPhonesimEmulator)
+QTEST_GUILESS_MAIN(TestPhonesimEmulator)
 #include "tst_phonesim_emulator.moc"

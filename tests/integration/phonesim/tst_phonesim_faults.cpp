@@ -13,7 +13,7 @@
 using testsupport::MirrorTestClient;
 using testsupport::PhoneSimFixture;
 
-class TstPhonesimFaults : public QObject {
+class TestPhonesimFaults : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -35,7 +35,7 @@ private:
     std::unique_ptr<PhoneSimFixture> m_sim;
 };
 
-void TstPhonesimFaults::initTestCase()
+void TestPhonesimFaults::initTestCase()
 {
     PhoneSimFixture::Options o;
     o.phones = 2;
@@ -45,20 +45,20 @@ void TstPhonesimFaults::initTestCase()
     QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
 }
 
-void TstPhonesimFaults::cleanupTestCase()
+void TestPhonesimFaults::cleanupTestCase()
 {
     QVERIFY2(m_sim->adbServerRunning(), qPrintable(m_sim->adbServerLog().right(3000)));
     m_sim.reset();
 }
 
-void TstPhonesimFaults::cleanup()
+void TestPhonesimFaults::cleanup()
 {
     for (const char *f : {"refuse-reverse", "handshake-delay", "handshake-cut", "video-cut", "zero-size",
                           "bad-device-msg", "oversized-device-msg", "server-exit", "no-wifi"})
         m_sim->setFault(-1, f, false);
 }
 
-void TstPhonesimFaults::refuseReverse()
+void TestPhonesimFaults::refuseReverse()
 {
     QVERIFY(m_sim->setFault(0, "refuse-reverse", true));
     const auto r = m_sim->adb({"-s", m_sim->serial(0), "reverse", "localabstract:scrcpy_00000001", "tcp:27999"});
@@ -72,7 +72,7 @@ void TstPhonesimFaults::refuseReverse()
     QVERIFY(c.decodeFrames(1));
 }
 
-void TstPhonesimFaults::handshakeDelay()
+void TestPhonesimFaults::handshakeDelay()
 {
     QVERIFY(m_sim->setFault(0, "handshake-delay", true, "1500"));
     QElapsedTimer t;
@@ -83,7 +83,7 @@ void TstPhonesimFaults::handshakeDelay()
     QVERIFY(c.decodeFrames(1));
 }
 
-void TstPhonesimFaults::handshakeCut()
+void TestPhonesimFaults::handshakeCut()
 {
     QVERIFY(m_sim->setFault(0, "handshake-cut", true));
     MirrorTestClient c(*m_sim, MirrorTestClient::Params());
@@ -95,7 +95,7 @@ void TstPhonesimFaults::handshakeCut()
     QCOMPARE(code, 1);
 }
 
-void TstPhonesimFaults::videoCutMidPacket()
+void TestPhonesimFaults::videoCutMidPacket()
 {
     MirrorTestClient c(*m_sim, MirrorTestClient::Params());
     QVERIFY2(c.start(), qPrintable(c.errorString()));
@@ -112,7 +112,7 @@ void TstPhonesimFaults::videoCutMidPacket()
                                 1000));
 }
 
-void TstPhonesimFaults::zeroSessionSize()
+void TestPhonesimFaults::zeroSessionSize()
 {
     MirrorTestClient c(*m_sim, MirrorTestClient::Params());
     QVERIFY2(c.start(), qPrintable(c.errorString()));
@@ -127,7 +127,7 @@ void TstPhonesimFaults::zeroSessionSize()
     QVERIFY(seen);
 }
 
-void TstPhonesimFaults::unsupportedDeviceMessage()
+void TestPhonesimFaults::unsupportedDeviceMessage()
 {
     QVERIFY(m_sim->setFault(1, "bad-device-msg", true));
     MirrorTestClient::Params p;
@@ -139,7 +139,7 @@ void TstPhonesimFaults::unsupportedDeviceMessage()
     QCOMPARE(int(quint8(m[0])), 6);
 }
 
-void TstPhonesimFaults::oversizedDeviceMessage()
+void TestPhonesimFaults::oversizedDeviceMessage()
 {
     MirrorTestClient::Params p;
     p.phone = 1;
@@ -152,7 +152,7 @@ void TstPhonesimFaults::oversizedDeviceMessage()
     QCOMPARE(qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(m.constData() + 5)), 300000u);
 }
 
-void TstPhonesimFaults::serverExit()
+void TestPhonesimFaults::serverExit()
 {
     QVERIFY(m_sim->setFault(1, "server-exit", true, "300"));
     MirrorTestClient::Params p;
@@ -165,7 +165,7 @@ void TstPhonesimFaults::serverExit()
     QVERIFY(c.waitForVideoClosed(3000));
 }
 
-void TstPhonesimFaults::dropAdbAndComeBack()
+void TestPhonesimFaults::dropAdbAndComeBack()
 {
     const QString s = m_sim->serial(1);
     QVERIFY(m_sim->setFault(1, "drop-adb", true));
@@ -176,7 +176,7 @@ void TstPhonesimFaults::dropAdbAndComeBack()
     QCOMPARE(m_sim->adbShell(1, "echo back").outText(), QString("back"));
 }
 
-void TstPhonesimFaults::offlineAtStart()
+void TestPhonesimFaults::offlineAtStart()
 {
     PhoneSimFixture::Options o;
     o.phones = 2;
@@ -190,7 +190,7 @@ void TstPhonesimFaults::offlineAtStart()
     QVERIFY(r.exitCode != 0);
 }
 
-void TstPhonesimFaults::noWifiAddress()
+void TestPhonesimFaults::noWifiAddress()
 {
     QVERIFY(m_sim->setFault(0, "no-wifi", true));
     const auto r = m_sim->adbShell(0, "ip addr show wlan0");
@@ -198,5 +198,5 @@ void TstPhonesimFaults::noWifiAddress()
     QVERIFY(!r.outText().contains("inet "));
 }
 
-QTEST_GUILESS_MAIN(TstPhonesimFaults)
+QTEST_GUILESS_MAIN(TestPhonesimFaults)
 #include "tst_phonesim_faults.moc"

@@ -18,7 +18,7 @@
 using testsupport::MirrorTestClient;
 using testsupport::PhoneSimFixture;
 
-class TstPhonesimMirror : public QObject {
+class TestPhonesimMirror : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -43,7 +43,7 @@ private:
     std::unique_ptr<PhoneSimFixture> m_sim;
 };
 
-void TstPhonesimMirror::initTestCase()
+void TestPhonesimMirror::initTestCase()
 {
     PhoneSimFixture::Options o;
     o.phones = 2;
@@ -55,14 +55,14 @@ void TstPhonesimMirror::initTestCase()
     QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
 }
 
-void TstPhonesimMirror::cleanupTestCase()
+void TestPhonesimMirror::cleanupTestCase()
 {
     QVERIFY2(m_sim->adbServerRunning(), qPrintable(m_sim->adbServerLog().right(3000)));
     QVERIFY(!m_sim->adbServerLog().contains("disallowed connect"));
     m_sim.reset();
 }
 
-void TstPhonesimMirror::streamsDecodableVideo_data()
+void TestPhonesimMirror::streamsDecodableVideo_data()
 {
     QTest::addColumn<int>("phone");
     QTest::addColumn<bool>("forward");
@@ -75,7 +75,7 @@ void TstPhonesimMirror::streamsDecodableVideo_data()
     QTest::newRow("forward, max 640") << 1 << true << 640 << QSize(360, 640) << QString::fromUtf8("测试机 Two");
 }
 
-void TstPhonesimMirror::streamsDecodableVideo()
+void TestPhonesimMirror::streamsDecodableVideo()
 {
     QFETCH(int, phone);
     QFETCH(bool, forward);
@@ -113,7 +113,7 @@ void TstPhonesimMirror::streamsDecodableVideo()
     QCOMPARE(code, 0);
 }
 
-void TstPhonesimMirror::controlMessagesAreDecoded_data()
+void TestPhonesimMirror::controlMessagesAreDecoded_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("name");
@@ -145,7 +145,7 @@ void TstPhonesimMirror::controlMessagesAreDecoded_data()
                                << "scan_file" << "path" << QVariant("/a/b");
 }
 
-void TstPhonesimMirror::controlMessagesAreDecoded()
+void TestPhonesimMirror::controlMessagesAreDecoded()
 {
     QFETCH(QByteArray, message);
     QFETCH(QString, name);
@@ -167,7 +167,7 @@ void TstPhonesimMirror::controlMessagesAreDecoded()
     QCOMPARE(e[field].toVariant(), value);
 }
 
-void TstPhonesimMirror::touchIsDrawnOnScreen()
+void TestPhonesimMirror::touchIsDrawnOnScreen()
 {
     MirrorTestClient::Params p;
     p.phone = 1;
@@ -196,7 +196,7 @@ void TstPhonesimMirror::touchIsDrawnOnScreen()
     QVERIFY(m_sim->waitForEvent(1, "display_power", [](const QJsonObject &e) { return e["on"].toBool(); }, 3000));
 }
 
-void TstPhonesimMirror::displaySizeChangeAnnouncesNewSize()
+void TestPhonesimMirror::displaySizeChangeAnnouncesNewSize()
 {
     MirrorTestClient::Params p;
     p.maxSize = 720;
@@ -217,7 +217,7 @@ void TstPhonesimMirror::displaySizeChangeAnnouncesNewSize()
     QCOMPARE(m_sim->adb({"-s", m_sim->serial(0), "shell", "wm", "size", "reset"}).exitCode, 0);
 }
 
-void TstPhonesimMirror::appListAndIcons()
+void TestPhonesimMirror::appListAndIcons()
 {
     MirrorTestClient c(*m_sim, MirrorTestClient::Params());
     QVERIFY2(c.start(), qPrintable(c.errorString()));
@@ -255,7 +255,7 @@ void TstPhonesimMirror::appListAndIcons()
     QCOMPARE(icon.size(), 13 + 11);  // empty image
 }
 
-void TstPhonesimMirror::clipboardChangeIsSent()
+void TestPhonesimMirror::clipboardChangeIsSent()
 {
     MirrorTestClient c(*m_sim, MirrorTestClient::Params());
     QVERIFY2(c.start(), qPrintable(c.errorString()));
@@ -272,7 +272,7 @@ void TstPhonesimMirror::clipboardChangeIsSent()
     QCOMPARE(m, QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00\x09", 9));
 }
 
-void TstPhonesimMirror::rawAudio()
+void TestPhonesimMirror::rawAudio()
 {
     MirrorTestClient::Params p;
     p.audio = true;
@@ -291,7 +291,7 @@ void TstPhonesimMirror::rawAudio()
     QVERIFY(c.decodeFrames(1));
 }
 
-void TstPhonesimMirror::refusesBadStart_data()
+void TestPhonesimMirror::refusesBadStart_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("push");
@@ -310,7 +310,7 @@ void TstPhonesimMirror::refusesBadStart_data()
                                      << QStringList{"display_id=3"} << "Display 3 not found";
 }
 
-void TstPhonesimMirror::refusesBadStart()
+void TestPhonesimMirror::refusesBadStart()
 {
     QFETCH(QString, version);
     QFETCH(bool, push);
@@ -332,7 +332,7 @@ void TstPhonesimMirror::refusesBadStart()
              qPrintable(c.errorString()));
 }
 
-void TstPhonesimMirror::reverseRuleIsNeededToDial()
+void TestPhonesimMirror::reverseRuleIsNeededToDial()
 {
     // Start the server in reverse mode without registering the tunnel: the phone
     // must refuse to dial (an unregistered dial would abort Debian's adb server).
@@ -346,7 +346,7 @@ void TstPhonesimMirror::reverseRuleIsNeededToDial()
     QVERIFY2(m_sim->adbServerRunning(), qPrintable(m_sim->adbServerLog().right(3000)));
 }
 
-void TstPhonesimMirror::replayModeSharesPackets()
+void TestPhonesimMirror::replayModeSharesPackets()
 {
     PhoneSimFixture::Options o;
     o.phones = 2;
@@ -374,7 +374,7 @@ void TstPhonesimMirror::replayModeSharesPackets()
     QVERIFY(qAbs(e["pts"].toDouble() - e["t"].toDouble()) < 5000);
 }
 
-void TstPhonesimMirror::replayFromRecordedFile()
+void TestPhonesimMirror::replayFromRecordedFile()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("loop.psr");
@@ -399,7 +399,7 @@ void TstPhonesimMirror::replayFromRecordedFile()
 
 // The benchmark pauses every phone at once; on "go" each stream must go on at
 // its own frame phase, not restart in step with the others.
-void TstPhonesimMirror::heldVideoResumesOnItsPhase()
+void TestPhonesimMirror::heldVideoResumesOnItsPhase()
 {
     PhoneSimFixture::Options o;
     o.size = QSize(720, 1280);
@@ -431,5 +431,5 @@ void TstPhonesimMirror::heldVideoResumesOnItsPhase()
     QVERIFY2(qMin(off, 66.0 - off) < 12.0, qPrintable(QString::number(gapMs)));
 }
 
-QTEST_GUILESS_MAIN(TstPhonesimMirror)
+QTEST_GUILESS_MAIN(TestPhonesimMirror)
 #include "tst_phonesim_mirror.moc"
