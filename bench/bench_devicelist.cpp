@@ -2,8 +2,8 @@
 // devices: the first listing (rows created) and the steady state (nothing
 // new), time per call. Prints one table row per size.
 #include "appidentity.h"
-#include "devicelistmodel.h"
-#include "devicemanager.h"
+#include "devicelist/devicelistmodel.h"
+#include "discovery/devicemanager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

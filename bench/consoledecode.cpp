@@ -4,16 +4,16 @@
 #include "consoledecode.h"
 
 #include "baredecoders.h"
-#include "deviceobserver.h"
-#include "deviceparams.h"
-#include "fluentvideoframesource.h"
-#include "idevice.h"
-#include "idevicemanage.h"
 #include "phonesimfiles.h"
 #include "phonesimfixture.h"
 #include "procstats.h"
-#include "qmlvideorenderer.h"
+#include "render/fluentvideoframesource.h"
+#include "render/qmlvideorenderer.h"
 #include "samples.h"
+#include "session/deviceobserver.h"
+#include "session/deviceparams.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 
 #include <QAbstractVideoSurface>
 #include <QCoreApplication>

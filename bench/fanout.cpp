@@ -3,14 +3,14 @@
 // targets' control sockets, and the bare loopback writes beside them.
 #include "fanout.h"
 
-#include "controller.h"
-#include "controlmsg.h"
-#include "idevice.h"
-#include "idevicemanage.h"
+#include "control/controller.h"
+#include "control/controlmsg.h"
+#include "mirror/qmldevicecontroller.h"
 #include "mirrorworld.h"
 #include "phonesimfiles.h"
 #include "procstats.h"
-#include "qmldevicecontroller.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
