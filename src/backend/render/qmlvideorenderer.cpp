@@ -221,6 +221,14 @@ QString QmlVideoRenderer::targetKey() const
     return m_controlKey.isEmpty() ? m_serial : m_controlKey;
 }
 
+QPointer<qsc::IDevice> QmlVideoRenderer::targetDevice() const
+{
+    const QString key = targetKey();
+    if (key.isEmpty())
+        return {};
+    return qsc::IDeviceManage::getInstance().getDevice(key);
+}
+
 QSize QmlVideoRenderer::showSize() const
 {
     if (m_viewportSize.isValid() && !m_viewportSize.isEmpty())
@@ -230,10 +238,7 @@ QSize QmlVideoRenderer::showSize() const
 
 void QmlVideoRenderer::injectTouch(int action, qreal x, qreal y)
 {
-    const QString key = targetKey();
-    if (key.isEmpty())
-        return;
-    QPointer<qsc::IDevice> device = qsc::IDeviceManage::getInstance().getDevice(key);
+    QPointer<qsc::IDevice> device = targetDevice();
     if (!device)
         return;
     QEvent::Type type;
@@ -252,10 +257,7 @@ void QmlVideoRenderer::injectTouch(int action, qreal x, qreal y)
 
 void QmlVideoRenderer::injectKey(int keyCode)
 {
-    const QString key = targetKey();
-    if (key.isEmpty())
-        return;
-    QPointer<qsc::IDevice> device = qsc::IDeviceManage::getInstance().getDevice(key);
+    QPointer<qsc::IDevice> device = targetDevice();
     if (!device)
         return;
     const QSize frame = m_frameSize.isValid() ? m_frameSize : kDefaultFrameSize;
@@ -268,10 +270,7 @@ void QmlVideoRenderer::injectKey(int keyCode)
 
 void QmlVideoRenderer::injectText(const QString &text)
 {
-    const QString key = targetKey();
-    if (key.isEmpty())
-        return;
-    if (QPointer<qsc::IDevice> device = qsc::IDeviceManage::getInstance().getDevice(key))
+    if (QPointer<qsc::IDevice> device = targetDevice())
         device->postTextInput(text);
 }
 

@@ -13,6 +13,9 @@
 #include <QSize>
 
 class AudioPlayer;
+namespace qsc {
+class IDevice;
+}
 class FluentVideoFrameSource;
 
 class QmlVideoRenderer : public QQuickItem, public qsc::DeviceObserver
@@ -81,6 +84,8 @@ protected:
 
 private:
     QString targetKey() const;
+    // The session this surface's input goes to, when it runs.
+    QPointer<qsc::IDevice> targetDevice() const;
     QSize showSize() const;
     void setFrameSize(const QSize &size);
 
