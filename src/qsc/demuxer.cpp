@@ -233,6 +233,11 @@ bool Demuxer::recvPacket(AVPacket *packet)
         return true;
     }
 
+    if (length > kMaxPacketSize) {
+        qWarning("Video packet of %u bytes is over the %u-byte limit: the stream is out of step, ending the session",
+                 length, kMaxPacketSize);
+        return false;
+    }
     if (!recvPayload(packet, length))
         return false;
 
@@ -248,10 +253,6 @@ bool Demuxer::recvPacket(AVPacket *packet)
 
 bool Demuxer::recvPayload(AVPacket *packet, quint32 length)
 {
-    if (length > quint32(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) {
-        qCritical("Could not allocate packet");
-        return false;
-    }
     const int total = static_cast<int>(length);
     int received = 0;
     int piece = qMin(total, kReadChunk);
@@ -283,6 +284,12 @@ bool Demuxer::pushPacket(AVPacket *packet)
 
     if (m_pending) {
         const int offset = m_pending->size;
+        if (isConfig && offset + packet->size > kMaxPendingConfig) {
+            qWarning("Configuration packets piled up past %d bytes without a frame: the stream is out of step, "
+                     "ending the session",
+                     kMaxPendingConfig);
+            return false;
+        }
         if (av_grow_packet(m_pending.get(), packet->size) != 0) {
             qCritical("Could not grow packet");
             return false;

@@ -27,6 +27,11 @@ public:
     // Payloads are read in pieces of this size, so a header that announces a
     // huge length costs memory only as its bytes really arrive.
     static constexpr int kReadChunk = 1 << 20;
+    // A phone's access unit stays far below this; a longer one means the
+    // stream is out of step, and the session ends instead of buffering it.
+    static constexpr quint32 kMaxPacketSize = 16 << 20;
+    // Configuration packets waiting for their frame (a few hundred bytes each).
+    static constexpr int kMaxPendingConfig = 1 << 20;
 
     explicit Demuxer(QObject *parent = nullptr);
     ~Demuxer() override;

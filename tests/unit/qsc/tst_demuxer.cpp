@@ -108,6 +108,8 @@ private slots:
     void sessionPackets();
     void streamEnds_data();
     void streamEnds();
+    void outOfStepStreamEndsSession_data();
+    void outOfStepStreamEndsSession();
     void stopDecodeWakesBlockedRead();
     void startWithoutSocketFails();
     void bufferUtilRoundTrip();
@@ -258,12 +260,11 @@ void TestDemuxer::streamEnds_data()
     QTest::newRow("payload cut short") << streamHeader(kKey | 2, 1000) + QByteArray(500, 'x') << QString() << 0;
     QTest::newRow("config cut short: nothing merged or delivered")
         << streamHeader(kConfig, 40) + QByteArray(20, 'c') << QString() << 0;
-    // A length only a lying phone sends; memory must follow the bytes that
-    // really arrive (FFmpeg's allocation limit is lowered for these rows).
+    // Lengths only a lying phone sends: refused before anything is allocated
+    // (FFmpeg's allocation limit is lowered for these rows to show it).
     QTest::newRow("huge length, few bytes") << streamHeader(kKey | 3, 0x7ffff000) + QByteArray(100, 'x')
                                             << QString() << 0;
-    QTest::newRow("length beyond any packet") << streamHeader(kKey | 3, 0xffffffff) << "Could not allocate packet"
-                                              << 0;
+    QTest::newRow("length beyond any packet") << streamHeader(kKey | 3, 0xffffffff) << QString() << 0;
 }
 
 void TestDemuxer::streamEnds()
@@ -289,6 +290,55 @@ void TestDemuxer::streamEnds()
     QCOMPARE(run.recorder.frames().size(), frames);
     std::lock_guard<std::mutex> l(g_criticalsMutex);
     QCOMPARE(g_criticals, critical.isEmpty() ? QStringList() : QStringList{critical});
+}
+
+void TestDemuxer::outOfStepStreamEndsSession_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("warning"); // expected, or empty when the stream is sound
+    QTest::addColumn<int>("frames");
+
+    const quint32 limit = Demuxer::kMaxPacketSize;
+    QTest::newRow("packet at the limit is read whole")
+        << streamPacket(kKey | 1, QByteArray(int(limit), '\0')) << QString() << 1;
+    QTest::newRow("packet over the limit")
+        << streamHeader(kKey | 1, limit + 1) + QByteArray(100, 'x')
+        << QStringLiteral("Video packet of %1 bytes is over the %2-byte limit: the stream is out of step, "
+                          "ending the session")
+               .arg(limit + 1)
+               .arg(limit)
+        << 0;
+    const QByteArray config(300 * 1024, 'c');
+    QByteArray piled;
+    for (int i = 0; i < 4; ++i)
+        piled += streamPacket(kConfig, config);
+    QTest::newRow("configuration piling up without a frame")
+        << piled + streamPacket(kKey | 2, m_packets[0].data)
+        << QStringLiteral("Configuration packets piled up past %1 bytes without a frame: the stream is out of "
+                          "step, ending the session")
+               .arg(Demuxer::kMaxPendingConfig)
+        << 0;
+}
+
+void TestDemuxer::outOfStepStreamEndsSession()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, warning);
+    QFETCH(int, frames);
+    Run run;
+    QVERIFY(startRun(run));
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    QTest::ignoreMessage(QtDebugMsg, "End of frames");
+    run.pair.send(stream);
+    if (warning.isEmpty()) {
+        QTRY_COMPARE(run.recorder.frames().size(), frames);
+        run.pair.phone.disconnectFromHost();
+    }
+    // An out-of-step stream ends the session while the phone's socket is still open.
+    QTRY_COMPARE(run.recorder.stops, 1);
+    QVERIFY(run.demuxer.wait(5000));
+    QCOMPARE(run.recorder.frames().size(), frames);
 }
 
 void TestDemuxer::stopDecodeWakesBlockedRead()
