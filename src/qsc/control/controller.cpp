@@ -235,17 +235,29 @@ namespace qsc {
 
 bool Controller::readDeviceMessages(QAbstractSocket *socket)
 {
+    // Each message is parsed from a window that grows until it holds the
+    // message: peeking the whole unread buffer for every message was quadratic
+    // when hundreds of app list items or icons arrived together.
+    constexpr qint64 kFirstWindow = 256;
+    qint64 window = kFirstWindow;
     while (socket && socket->bytesAvailable() > 0) {
+        const qint64 available = socket->bytesAvailable();
+        const QByteArray head = socket->peek(qMin(available, window));
         DeviceMsg msg;
-        const qint32 used = msg.deserialize(socket->peek(socket->bytesAvailable()));
-        if (used == 0)
-            return true; // incomplete: wait for more bytes, consume nothing
+        const qint32 used = msg.deserialize(head);
+        if (used == 0) {
+            if (head.size() >= available)
+                return true; // incomplete: wait for more bytes, consume nothing
+            window *= 2;
+            continue;
+        }
         if (used < 0) {
             qCritical("Unsupported device message; closing control socket");
             socket->disconnectFromHost();
             return false;
         }
         socket->skip(used);
+        window = kFirstWindow;
         recvDeviceMsg(&msg);
     }
     return true;

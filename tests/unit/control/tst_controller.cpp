@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cstring>
@@ -223,6 +224,57 @@ private slots:
         phoneSide.write(QByteArray::fromHex("06") + item);
         QVERIFY(closed.wait(5000));
         QCOMPARE(items.size(), 1);
+    }
+
+    // Hundreds of answers in one burst, some larger than the parse window and
+    // some split across it: each is delivered once, in order, whole.
+    void burstOfDeviceMessages()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTcpSocket phoneSide;
+        phoneSide.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(server.waitForNewConnection(5000));
+        QTcpSocket *consoleSide = server.nextPendingConnection();
+        QScopedPointer<Controller> c(makeController());
+        QList<QByteArray> items;
+        QList<QByteArray> icons;
+        connect(c.data(), &Controller::appListItem, this, [&](quint32, const QByteArray &p) { items << p; });
+        connect(c.data(), &Controller::appIcon, this,
+                [&](quint32, const QString &, const QByteArray &png) { icons << png; });
+        connect(consoleSide, &QTcpSocket::readyRead, c.data(), [&] { c->readDeviceMessages(consoleSide); });
+
+        QByteArray burst;
+        QList<QByteArray> sentItems;
+        QList<QByteArray> sentIcons;
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray payload = QByteArray::number(i) + '|' + QByteArray(i % 300, char('a' + i % 26));
+            sentItems << payload;
+            QByteArray m(9, '\0');
+            m[0] = 3;
+            qToBigEndian<quint32>(1, m.data() + 1);
+            qToBigEndian<quint32>(quint32(payload.size()), m.data() + 5);
+            burst += m + payload;
+            if (i % 100 == 50) {
+                const QByteArray png(20000 + i, char(i));
+                sentIcons << png;
+                QByteArray icon(9, '\0');
+                icon[0] = 5;
+                qToBigEndian<quint32>(1, icon.data() + 1);
+                qToBigEndian<quint32>(1, icon.data() + 5);
+                icon += 'p';
+                QByteArray size(4, '\0');
+                qToBigEndian<quint32>(quint32(png.size()), size.data());
+                burst += icon + size + png;
+            }
+        }
+        // Written in uneven pieces so that messages straddle the reads too.
+        for (int at = 0; at < burst.size(); at += 7919)
+            phoneSide.write(burst.mid(at, 7919));
+        QTRY_COMPARE(items.size(), sentItems.size());
+        QCOMPARE(items, sentItems);
+        QCOMPARE(icons, sentIcons);
+        QCOMPARE(consoleSide->bytesAvailable(), 0);
     }
 
     void clipboardFromPhone()
