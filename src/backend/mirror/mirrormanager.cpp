@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -21,11 +22,12 @@ quint16 s_port = MirrorManager::kFirstGridPort;
 quint16 s_singlePort = MirrorManager::kFirstSinglePort;
 const QSize kDefaultFrameSize(720, 1280);
 
-quint16 takePort(quint16 &counter, quint16 first)
+
+quint16 takePort(quint16 &counter, quint16 first, quint16 last)
 {
-    const quint16 port = counter++;
-    if (counter > MirrorManager::kLastPort)
-        counter = first;
+    const quint16 port = MirrorManager::nextFreePort(counter, first, last, &MirrorManager::isPortFree);
+    if (port == 0)
+        qWarning("[mirror] no free tunnel port between %u and %u", first, last);
     return port;
 }
 
@@ -172,6 +174,26 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
     launchSession(serial);
 }
 
+quint16 MirrorManager::nextFreePort(quint16 &counter, quint16 first, quint16 last,
+                                    const std::function<bool(quint16)> &isFree)
+{
+    if (counter < first || counter > last)
+        counter = first;
+    for (int tried = 0; tried <= last - first; ++tried) {
+        const quint16 port = counter;
+        counter = port == last ? first : quint16(port + 1);
+        if (isFree(port))
+            return port;
+    }
+    return 0;
+}
+
+bool MirrorManager::isPortFree(quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, port);
+}
+
 void MirrorManager::launchSession(const QString &serial)
 {
     QmlDevice *device = m_deviceList->getBySerial(serial);
@@ -182,9 +204,9 @@ void MirrorManager::launchSession(const QString &serial)
     qInfo().noquote() << "[mirror] params" << serial << "maxSize=" << params.maxSize << "bitRate=" << params.bitRate
                       << "maxFps=" << params.maxFps << "useReverse=" << params.useReverse
                       << "closeScreen=" << params.closeScreen;
-    params.localPort = takePort(s_port, kFirstGridPort);
+    params.localPort = takePort(s_port, kFirstGridPort, kLastGridPort);
     m_starting.insert(serial);
-    const bool ok = sessions().connectDevice(params);
+    const bool ok = params.localPort != 0 && sessions().connectDevice(params);
     qInfo().noquote() << "[mirror] connectDevice" << serial << "ok=" << ok;
     if (!ok) {
         device->setDeviceState(QmlDevice::Connected);
@@ -261,7 +283,9 @@ void MirrorManager::startSingleStream(const QString &serial)
     renderer->setAudioEnabled(params.audio);
     if (QmlVideoRenderer *grid = m_renderers.value(serial))
         renderer->primeFrom(grid);
-    params.localPort = takePort(s_singlePort, kFirstSinglePort);
+    params.localPort = takePort(s_singlePort, kFirstSinglePort, kLastPort);
+    if (params.localPort == 0)
+        return;
     qInfo().noquote() << "[mirror] single start" << serial << "maxSize=" << params.maxSize << "maxFps=" << params.maxFps
                       << "audio=" << params.audio << "key=" << params.sessionKey;
     if (!sessions().connectDevice(params))

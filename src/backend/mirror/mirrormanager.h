@@ -25,7 +25,11 @@ class MirrorManager : public QObject, public qsc::DeviceObserver
     Q_OBJECT
 
 public:
+    // Grid and stand-alone sessions take their tunnel ports from ranges of
+    // their own: in forward mode a shared port let one phone's `adb forward`
+    // rebind another phone's.
     static constexpr quint16 kFirstGridPort = 27183;
+    static constexpr quint16 kLastGridPort = 29082;
     static constexpr quint16 kFirstSinglePort = 29083;
     static constexpr quint16 kLastPort = 40000;
     static constexpr qint64 kStartDebounceMs = 2500;
@@ -40,6 +44,12 @@ public:
     ~MirrorManager() override;
 
     static MirrorManager *instance();
+    // The next port of [first, last] from `counter` on that `isFree` accepts,
+    // advancing the counter past it (wrapping); 0 when none is free.
+    static quint16 nextFreePort(quint16 &counter, quint16 first, quint16 last,
+                                const std::function<bool(quint16)> &isFree);
+    // Nothing on this machine listens on the loopback port.
+    static bool isPortFree(quint16 port);
     static inline const QString kSingleSuffix = QStringLiteral("|single");
     static QString singleKey(const QString &serial) { return serial + kSingleSuffix; }
     // The phone of a stand-alone window's session key; empty for a grid key.

@@ -1,0 +1,58 @@
+// Tunnel ports: grid and stand-alone sessions never share one, a port in use
+// is skipped, and a range with nothing free gives none.
+#include "mirror/mirrormanager.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+class TestTunnelPorts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rangesDoNotOverlap()
+    {
+        QVERIFY(MirrorManager::kFirstGridPort <= MirrorManager::kLastGridPort);
+        QVERIFY(MirrorManager::kLastGridPort < MirrorManager::kFirstSinglePort);
+        QVERIFY(MirrorManager::kFirstSinglePort <= MirrorManager::kLastPort);
+    }
+
+    void nextFreePort_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QList<int>>("busy");
+        QTest::addColumn<QList<int>>("expected"); // ports handed out by three calls in a row
+        // The range is 100..103 in every row.
+        QTest::newRow("in order") << 100 << QList<int>{} << QList<int>{100, 101, 102};
+        QTest::newRow("wraps at the end") << 102 << QList<int>{} << QList<int>{102, 103, 100};
+        QTest::newRow("busy ports skipped") << 100 << QList<int>{101, 102} << QList<int>{100, 103, 100};
+        QTest::newRow("skip across the wrap") << 103 << QList<int>{103, 100} << QList<int>{101, 102, 101};
+        QTest::newRow("counter outside the range starts at its first") << 7 << QList<int>{} << QList<int>{100, 101, 102};
+        QTest::newRow("all busy: none") << 101 << QList<int>{100, 101, 102, 103} << QList<int>{0, 0, 0};
+    }
+
+    void nextFreePort()
+    {
+        QFETCH(int, counter);
+        QFETCH(QList<int>, busy);
+        QFETCH(QList<int>, expected);
+        quint16 c = quint16(counter);
+        QList<int> got;
+        for (int i = 0; i < expected.size(); ++i)
+            got << MirrorManager::nextFreePort(c, 100, 103, [&](quint16 p) { return !busy.contains(p); });
+        QCOMPARE(got, expected);
+    }
+
+    void portInUseOnThisMachineIsNotFree()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost));
+        QVERIFY(!MirrorManager::isPortFree(holder.serverPort()));
+        const quint16 port = holder.serverPort();
+        holder.close();
+        QVERIFY(MirrorManager::isPortFree(port));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTunnelPorts)
+#include "tst_tunnelports.moc"
