@@ -30,7 +30,6 @@ FluentFramelessWindow {
     readonly property bool singleWindowsAvailable: false
     readonly property string laterTip: qsTr("Available in a later version")
     property var currentMenuDevice: null
-    property string lastClipboardText: ""
     property bool started: false
 
     readonly property var config: settingWindow.configViewModel
@@ -458,36 +457,12 @@ FluentFramelessWindow {
 
     // ---- clipboard of the first selected phone to the computer
 
-    Timer {
-        id: clipboardTimer
-        interval: 1200
-        repeat: true
-        running: mainWindow.config.autoSyncClipboard
-        onTriggered: mainWindow.syncClipboard()
+    ClipboardSync {
+        id: clipboardSync
+        objectName: "clipboardSync"
+        active: mainWindow.config.autoSyncClipboard
+        selectedSerials: function () { return mainWindow.getSelectDeviceSerial() }
     }
-
-    function clipboardTextOf(output) {
-        // Blanks only: the rest must come from the same line.
-        var m = /(?:mClipData|data|clip)[ \t]*[:=][ \t]*([^\r\n]*)/i.exec(String(output))
-        return m ? m[1].trim() : ""
-    }
-    function acceptClipboardText(text) {
-        return text.length > 0 && text !== lastClipboardText && text !== "null" && text.length < 2000
-    }
-    function syncClipboard() {
-        var serials = getSelectDeviceSerial()
-        if (serials.length === 0)
-            return
-        var text = clipboardTextOf(AdbCommandBridge.runSync(serials[0], ["shell", "dumpsys", "clipboard"], 3000))
-        if (!acceptClipboardText(text))
-            return
-        lastClipboardText = text
-        clipboardWriter.text = text
-        clipboardWriter.selectAll()
-        clipboardWriter.copy()
-        clipboardWriter.text = ""
-    }
-    TextEdit { id: clipboardWriter; visible: false }
 
     // ---- shortcuts
 
@@ -567,52 +542,10 @@ FluentFramelessWindow {
         onCommandTriggered: function (commandId) { mainWindow.runAdbCommand(commandId) }
     }
 
-    Popup {
+    AdbServerMenu {
         id: adbMenu
-        width: 100
-        padding: 4
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { radius: 6; color: FluentTheme.menuBackground; border.width: 1; border.color: FluentTheme.divider }
-        contentItem: Column {
-            spacing: 4
-            Repeater {
-                model: [
-                    { id: "start", text: qsTr("Start") },
-                    { id: "stop", text: qsTr("Stop") },
-                    { id: "restart", text: qsTr("Restart") },
-                    { id: "cmd", text: Qt.platform.os === "windows" ? qsTr("Cmd") : qsTr("Shell") },
-                    { id: "lan", text: qsTr("Lan server") }
-                ]
-                FluentButton {
-                    width: adbMenu.width - 8
-                    height: 30
-                    text: modelData.text
-                    onClicked: {
-                        adbMenu.close()
-                        mainWindow.runAdbServerCommand(modelData.id)
-                    }
-                }
-            }
-        }
-    }
-    Timer { id: adbRestartTimer; interval: 1000; onTriggered: viewModel.execAdbCmd("start") }
-
-    function runAdbServerCommand(id) {
-        if (id === "start") {
-            viewModel.execAdbCmd("start")
-        } else if (id === "stop") {
-            viewModel.execAdbCmd("kill")
-        } else if (id === "restart") {
-            viewModel.execAdbCmd("kill")
-            adbRestartTimer.restart()
-        } else if (id === "cmd") {
-            viewModel.startAdbCmd()
-            return
-        } else if (id === "lan") {
-            viewModel.startAdbLanServer()
-            return
-        }
-        showOperationCompletedTips()
+        viewModel: viewModel
+        onOperationCompleted: mainWindow.showOperationCompletedTips()
     }
 
     function refreshSelectBoxes() {

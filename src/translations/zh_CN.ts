@@ -48,10 +48,6 @@
         <translation>确认删除</translation>
     </message>
     <message>
-        <source>Start</source>
-        <translation>开始</translation>
-    </message>
-    <message>
         <source>Script manage</source>
         <translation>脚本管理</translation>
     </message>
@@ -180,26 +176,6 @@
         <translation> 开启无线 adb 失败：</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>停止</translation>
-    </message>
-    <message>
-        <source>Restart</source>
-        <translation>重启</translation>
-    </message>
-    <message>
-        <source>Cmd</source>
-        <translation>命令行</translation>
-    </message>
-    <message>
-        <source>Shell</source>
-        <translation>终端</translation>
-    </message>
-    <message>
-        <source>Lan server</source>
-        <translation>局域网服务</translation>
-    </message>
-    <message>
         <source>Sidebar</source>
         <translation>侧边栏</translation>
     </message>
@@ -262,6 +238,33 @@
     <message>
         <source>Delete group &quot;%1&quot;? This cannot be undone.</source>
         <translation>删除分组“%1”？此操作无法撤销。</translation>
+    </message>
+</context>
+<context>
+    <name>AdbServerMenu</name>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>Cmd</source>
+        <translation>命令行</translation>
+    </message>
+    <message>
+        <source>Shell</source>
+        <translation>终端</translation>
+    </message>
+    <message>
+        <source>Lan server</source>
+        <translation>局域网服务</translation>
     </message>
 </context>
 <context>
