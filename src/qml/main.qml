@@ -10,8 +10,9 @@ import "popup"
 import "window"
 import "device/GridLogic.js" as GridLogic
 
-// The main window: title bar, tool bar, sidebar, the live device grid and
-// the status bar, and the functions the other documents call on it.
+// The main window: it lays out the title bar, tool bar, sidebar, live device
+// grid and status bar, wires them to the backend, and holds the functions the
+// other documents call on it.
 FluentFramelessWindow {
     id: mainWindow
     objectName: "mainWindow"
@@ -30,7 +31,6 @@ FluentFramelessWindow {
     readonly property bool singleWindowsAvailable: false
     readonly property string laterTip: qsTr("Available in a later version")
     property var currentMenuDevice: null
-    property string lastClipboardText: ""
     property bool started: false
 
     readonly property var config: settingWindow.configViewModel
@@ -322,7 +322,7 @@ FluentFramelessWindow {
     function singleWindowZoom(plus) { mirrorSettingMenu.stepSingleSize(plus) }
     function scheduleMirrorRestart() { settingWindow.mirrorRestartScheduler.schedule() }
 
-    function triggerSelectAllShortcut() { selectAll(!selectAllBox.checked) }
+    function triggerSelectAllShortcut() { selectAll(!toolBar.selectAllChecked) }
 
     function coloured(text) { return GridLogic.colourLinks(text, FluentTheme.textDisabled) }
 
@@ -434,7 +434,7 @@ FluentFramelessWindow {
             else
                 showToastError(qsTr("Device ") + number + qsTr(" open wifi adb failed:") + msg)
         }
-        function onCountsChanged() { mainWindow.refreshSelectBoxes() }
+        function onCountsChanged() { toolBar.refreshSelectBoxes() }
         function onSignalShowSingleWindow(serial) {
             var d = getDeviceViewModelBySerial(serial)
             if (d)
@@ -458,36 +458,12 @@ FluentFramelessWindow {
 
     // ---- clipboard of the first selected phone to the computer
 
-    Timer {
-        id: clipboardTimer
-        interval: 1200
-        repeat: true
-        running: mainWindow.config.autoSyncClipboard
-        onTriggered: mainWindow.syncClipboard()
+    ClipboardSync {
+        id: clipboardSync
+        objectName: "clipboardSync"
+        active: mainWindow.config.autoSyncClipboard
+        selectedSerials: function () { return mainWindow.getSelectDeviceSerial() }
     }
-
-    function clipboardTextOf(output) {
-        // Blanks only: the rest must come from the same line.
-        var m = /(?:mClipData|data|clip)[ \t]*[:=][ \t]*([^\r\n]*)/i.exec(String(output))
-        return m ? m[1].trim() : ""
-    }
-    function acceptClipboardText(text) {
-        return text.length > 0 && text !== lastClipboardText && text !== "null" && text.length < 2000
-    }
-    function syncClipboard() {
-        var serials = getSelectDeviceSerial()
-        if (serials.length === 0)
-            return
-        var text = clipboardTextOf(AdbCommandBridge.runSync(serials[0], ["shell", "dumpsys", "clipboard"], 3000))
-        if (!acceptClipboardText(text))
-            return
-        lastClipboardText = text
-        clipboardWriter.text = text
-        clipboardWriter.selectAll()
-        clipboardWriter.copy()
-        clipboardWriter.text = ""
-    }
-    TextEdit { id: clipboardWriter; visible: false }
 
     // ---- shortcuts
 
@@ -567,57 +543,10 @@ FluentFramelessWindow {
         onCommandTriggered: function (commandId) { mainWindow.runAdbCommand(commandId) }
     }
 
-    Popup {
+    AdbServerMenu {
         id: adbMenu
-        width: 100
-        padding: 4
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { radius: 6; color: FluentTheme.menuBackground; border.width: 1; border.color: FluentTheme.divider }
-        contentItem: Column {
-            spacing: 4
-            Repeater {
-                model: [
-                    { id: "start", text: qsTr("Start") },
-                    { id: "stop", text: qsTr("Stop") },
-                    { id: "restart", text: qsTr("Restart") },
-                    { id: "cmd", text: Qt.platform.os === "windows" ? qsTr("Cmd") : qsTr("Shell") },
-                    { id: "lan", text: qsTr("Lan server") }
-                ]
-                FluentButton {
-                    width: adbMenu.width - 8
-                    height: 30
-                    text: modelData.text
-                    onClicked: {
-                        adbMenu.close()
-                        mainWindow.runAdbServerCommand(modelData.id)
-                    }
-                }
-            }
-        }
-    }
-    Timer { id: adbRestartTimer; interval: 1000; onTriggered: viewModel.execAdbCmd("start") }
-
-    function runAdbServerCommand(id) {
-        if (id === "start") {
-            viewModel.execAdbCmd("start")
-        } else if (id === "stop") {
-            viewModel.execAdbCmd("kill")
-        } else if (id === "restart") {
-            viewModel.execAdbCmd("kill")
-            adbRestartTimer.restart()
-        } else if (id === "cmd") {
-            viewModel.startAdbCmd()
-            return
-        } else if (id === "lan") {
-            viewModel.startAdbLanServer()
-            return
-        }
-        showOperationCompletedTips()
-    }
-
-    function refreshSelectBoxes() {
-        selectAllBox.checked = isSelectedAll(true)
-        deselectAllBox.checked = isSelectedAll(false)
+        viewModel: viewModel
+        onOperationCompleted: mainWindow.showOperationCompletedTips()
     }
 
     // ---- layout
@@ -625,194 +554,31 @@ FluentFramelessWindow {
     Column {
         anchors.fill: parent
 
-        // Title bar
-        Rectangle {
+        MainTitleBar {
             id: titleBar
             objectName: "mainTitleBar"
             width: parent.width
-            height: 40
-            color: FluentTheme.titleBar
-
-            FluentDragMoveWindowArea {
-                anchors.fill: parent
-                dragWindow: mainWindow
-                enableDoubleClickedShowMax: true
-            }
-
-            Row {
-                anchors.left: parent.left
-                anchors.leftMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 26
-
-                Row {
-                    spacing: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    Image {
-                        width: 26; height: 26
-                        source: "qrc:/image/tray/logo.png"
-                        sourceSize: Qt.size(26, 26)
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    FluentText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        font.bold: true
-                        text: mainWindow.title + "  " + Qt.application.version
-                    }
-                }
-                Repeater {
-                    model: [
-                        { text: mainWindow.helpDoc, shown: mainWindow.helpDoc.length > 0 },
-                        { text: mainWindow.officialGroup, shown: mainWindow.officialGroup.length > 0 },
-                        { text: mainWindow.adText, shown: mainWindow.enableAd }
-                    ]
-                    FluentText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: !mainWindow.disableAllTitleRow && modelData.shown
-                        textFormat: Text.RichText
-                        text: mainWindow.coloured(modelData.text)
-                        onLinkActivated: function (link) { Qt.openUrlExternally(link) }
-                    }
-                }
-            }
-
-            Row {
-                anchors.right: parent.right
-                height: parent.height
-                FluentIconButton {
-                    width: 46; height: titleBar.height; radius: 0
-                    iconCode: FluentIconGlyph.glyph("chromeMinimize")
-                    onClicked: mainWindow.showMinimized()
-                }
-                FluentIconButton {
-                    width: 46; height: titleBar.height; radius: 0
-                    visible: mainWindow.visibility === Window.Windowed
-                    iconCode: FluentIconGlyph.glyph("chromeMaximize")
-                    onClicked: mainWindow.showMaximized()
-                }
-                FluentIconButton {
-                    width: 46; height: titleBar.height; radius: 0
-                    visible: mainWindow.visibility === Window.Maximized || mainWindow.visibility === Window.FullScreen
-                    iconCode: FluentIconGlyph.glyph("chromeRestore")
-                    onClicked: mainWindow.showNormal()
-                }
-                FluentIconButton {
-                    objectName: "mainCloseButton"
-                    width: 46; height: titleBar.height; radius: 0
-                    hoveredColor: "#e81123"
-                    iconCode: FluentIconGlyph.glyph("chromeClose")
-                    onClicked: mainWindow.close()
-                }
-            }
-
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: FluentTheme.divider }
+            window: mainWindow
+            title: mainWindow.title
+            links: [
+                { text: mainWindow.helpDoc, shown: mainWindow.helpDoc.length > 0 },
+                { text: mainWindow.officialGroup, shown: mainWindow.officialGroup.length > 0 },
+                { text: mainWindow.adText, shown: mainWindow.enableAd }
+            ]
+            linksHidden: mainWindow.disableAllTitleRow
         }
 
-        // Tool bar
-        Row {
+        MainToolBar {
             id: toolBar
-            height: 32
-            spacing: 8
-
-            Item {
-                width: viewModel.controlManageViewVisble ? sidebar.width + 6 : sidebarSwitch.width + 6
-                height: parent.height
-                FluentSwitch {
-                    id: sidebarSwitch
-                    objectName: "sidebarSwitch"
-                    anchors.left: parent.left
-                    anchors.leftMargin: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    height: 20
-                    indicatorOnLeft: true
-                    text: qsTr("Sidebar")
-                    checked: viewModel.controlManageViewVisble
-                    onToggled: viewModel.controlManageViewVisble = checked
-                }
+            sidebarShown: viewModel.controlManageViewVisble
+            sidebarWidth: sidebar.width
+            isSelectedAll: function (select) { return mainWindow.isSelectedAll(select) }
+            onSidebarToggled: function (shown) { viewModel.controlManageViewVisble = shown }
+            onMenuRequested: function (id, button) {
+                var menus = { mirrorSetting: mirrorSettingMenu, adbCmd: adbCommandMenu, adb: adbMenu }
+                mainWindow.popupCenterMenu(button, menus[id])
             }
-            FluentFilledButton {
-                id: mirrorSettingButton
-                width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Mirror setting")
-                onClicked: mainWindow.popupCenterMenu(mirrorSettingButton, mirrorSettingMenu)
-            }
-            GuardedButton {
-                width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Varel actions")
-                available: false
-                unavailableTip: mainWindow.laterTip
-            }
-            FluentFilledButton {
-                id: adbCmdButton
-                objectName: "adbCmdButton"
-                width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Adb cmd")
-                onClicked: mainWindow.popupCenterMenu(adbCmdButton, adbCommandMenu)
-            }
-            FluentFilledButton {
-                id: adbButton
-                width: 78; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Adb")
-                onClicked: mainWindow.popupCenterMenu(adbButton, adbMenu)
-            }
-            GuardedButton {
-                width: 84; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Adb script")
-                available: false
-                unavailableTip: mainWindow.laterTip
-            }
-            GuardedButton {
-                width: 96; height: 30
-                bold: false; textPixelSize: 12; leftPadding: 2; rightPadding: 2; shrinkToFit: true
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Auto.js script")
-                available: false
-                unavailableTip: mainWindow.laterTip
-            }
-            FluentCheckBox {
-                id: selectAllBox
-                objectName: "selectAllBox"
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Select all")
-                onReleased: {
-                    checked = mainWindow.isSelectedAll(true)
-                    if (!checked)
-                        mainWindow.selectAll(true)
-                }
-            }
-            FluentCheckBox {
-                id: deselectAllBox
-                objectName: "deselectAllBox"
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Deselect all")
-                onReleased: {
-                    checked = mainWindow.isSelectedAll(false)
-                    if (!checked)
-                        mainWindow.selectAll(false)
-                }
-            }
-            Item {
-                width: framelessBox.implicitWidth
-                height: parent.height
-                FluentCheckBox {
-                    id: framelessBox
-                    anchors.verticalCenter: parent.verticalCenter
-                    enabled: false
-                    text: qsTr("Single window frameless")
-                }
-                MouseArea { id: framelessHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
-                FluentToolTip { visible: framelessHover.containsMouse; text: mainWindow.laterTip }
-            }
+            onSelectAllRequested: function (select) { mainWindow.selectAll(select) }
         }
 
         // Content
@@ -846,27 +612,14 @@ FluentFramelessWindow {
             }
         }
 
-        // Status bar
-        Rectangle {
+        MainStatusBar {
             id: statusBar
             objectName: "statusBar"
             width: parent.width
-            height: 30
-            color: FluentTheme.controlAccent
-
-            Row {
-                anchors.left: parent.left
-                anchors.leftMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                FluentText { objectName: "devicesCountText"; color: FluentTheme.controlAccentText; text: qsTr("Devices: ") + DeviceListViewModel.devicesCount }
-                FluentText { color: FluentTheme.controlAccentText; opacity: 0.6; text: "▪" }
-                FluentText { objectName: "connectedCountText"; color: FluentTheme.controlAccentText; text: qsTr("Connected: ") + DeviceListViewModel.connectedDevicesCount }
-                FluentText { color: FluentTheme.controlAccentText; opacity: 0.6; text: "▪" }
-                FluentText { objectName: "mirroredCountText"; color: FluentTheme.controlAccentText; text: qsTr("Mirrored: ") + DeviceListViewModel.mirroredDevicesCount }
-                FluentText { color: FluentTheme.controlAccentText; opacity: 0.6; text: "▪" }
-                FluentText { objectName: "selectedCountText"; color: FluentTheme.controlAccentText; text: qsTr("Selected: ") + DeviceListViewModel.selectedDevicesCount }
-            }
+            devices: DeviceListViewModel.devicesCount
+            connected: DeviceListViewModel.connectedDevicesCount
+            mirrored: DeviceListViewModel.mirroredDevicesCount
+            selected: DeviceListViewModel.selectedDevicesCount
         }
     }
 }

@@ -48,10 +48,6 @@
         <translation>确认删除</translation>
     </message>
     <message>
-        <source>Start</source>
-        <translation>开始</translation>
-    </message>
-    <message>
         <source>Script manage</source>
         <translation>脚本管理</translation>
     </message>
@@ -180,6 +176,21 @@
         <translation> 开启无线 adb 失败：</translation>
     </message>
     <message>
+        <source>Edit group name</source>
+        <translation>修改分组名称</translation>
+    </message>
+    <message>
+        <source>Delete group &quot;%1&quot;? This cannot be undone.</source>
+        <translation>删除分组“%1”？此操作无法撤销。</translation>
+    </message>
+</context>
+<context>
+    <name>AdbServerMenu</name>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
@@ -198,6 +209,32 @@
     <message>
         <source>Lan server</source>
         <translation>局域网服务</translation>
+    </message>
+</context>
+<context>
+    <name>MainStatusBar</name>
+    <message>
+        <source>Devices: </source>
+        <translation>设备: </translation>
+    </message>
+    <message>
+        <source>Connected: </source>
+        <translation>已连接: </translation>
+    </message>
+    <message>
+        <source>Mirrored: </source>
+        <translation>投屏中: </translation>
+    </message>
+    <message>
+        <source>Selected: </source>
+        <translation>已选: </translation>
+    </message>
+</context>
+<context>
+    <name>MainToolBar</name>
+    <message>
+        <source>Available in a later version</source>
+        <translation>将在后续版本提供</translation>
     </message>
     <message>
         <source>Sidebar</source>
@@ -238,30 +275,6 @@
     <message>
         <source>Single window frameless</source>
         <translation>单窗口无边框</translation>
-    </message>
-    <message>
-        <source>Devices: </source>
-        <translation>设备: </translation>
-    </message>
-    <message>
-        <source>Connected: </source>
-        <translation>已连接: </translation>
-    </message>
-    <message>
-        <source>Mirrored: </source>
-        <translation>投屏中: </translation>
-    </message>
-    <message>
-        <source>Selected: </source>
-        <translation>已选: </translation>
-    </message>
-    <message>
-        <source>Edit group name</source>
-        <translation>修改分组名称</translation>
-    </message>
-    <message>
-        <source>Delete group &quot;%1&quot;? This cannot be undone.</source>
-        <translation>删除分组“%1”？此操作无法撤销。</translation>
     </message>
 </context>
 <context>

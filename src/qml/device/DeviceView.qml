@@ -50,6 +50,44 @@ Item {
         return Qt.point(p.x, p.y)
     }
 
+    // Pointer buttons that press a phone button: the controller's method, or "".
+    function buttonAction(button) {
+        switch (button) {
+        case Qt.MiddleButton: return "home"
+        case Qt.RightButton: return "back"
+        case Qt.BackButton: return "appSwitch"
+        case Qt.ForwardButton: return "expandNotificationPanel"
+        }
+        return ""
+    }
+
+    // Ctrl+key shortcuts the controller carries out itself (its method, or "");
+    // neither their presses nor their releases reach the phone as keys.
+    function ctrlShortcutAction(key) {
+        switch (key) {
+        case Qt.Key_X: return "cut"
+        case Qt.Key_C: return "copy"
+        case Qt.Key_V: return "setDeviceClipboard"
+        case Qt.Key_Up: return "volumeUp"
+        case Qt.Key_Down: return "volumeDown"
+        case Qt.Key_S: return "appSwitch"
+        case Qt.Key_H: return "home"
+        case Qt.Key_B: return "back"
+        }
+        return ""
+    }
+
+    // Ctrl or Shift held: the pointer acts on the grid (selection), not on the phone.
+    function held(mouse) { return (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) !== 0 }
+
+    // Both pointer areas cover the whole surface, so the wheel's own position is the surface's.
+    function forwardWheel(wheel, point) {
+        if (!controller)
+            return
+        controller.wheelEvent(surfaceSize(), point, mapToGlobal(wheel.x, wheel.y),
+                              wheel.pixelDelta, wheel.angleDelta, wheel.buttons, wheel.modifiers, wheel.inverted)
+    }
+
     function toast(kind, msg) {
         if (typeof mainWindow === "undefined" || !mainWindow)
             return
@@ -179,20 +217,13 @@ Item {
                 if (!ctl)
                     return
                 if (event.modifiers === Qt.ControlModifier) {
-                    switch (event.key) {
-                    case Qt.Key_X: ctl.cut(); return
-                    case Qt.Key_C: ctl.copy(); return
-                    case Qt.Key_V: ctl.setDeviceClipboard(); return
-                    case Qt.Key_Up: ctl.volumeUp(); return
-                    case Qt.Key_Down: ctl.volumeDown(); return
-                    case Qt.Key_S: ctl.appSwitch(); return
-                    case Qt.Key_H: ctl.home(); return
-                    case Qt.Key_B: ctl.back(); return
-                    case Qt.Key_A:
-                        if (surface.forwardShortcut && typeof mainWindow !== "undefined" && mainWindow)
-                            mainWindow.triggerSelectAllShortcut()
-                        break
+                    var shortcut = surface.ctrlShortcutAction(event.key)
+                    if (shortcut) {
+                        ctl[shortcut]()
+                        return
                     }
+                    if (event.key === Qt.Key_A && surface.forwardShortcut && typeof mainWindow !== "undefined" && mainWindow)
+                        mainWindow.triggerSelectAllShortcut()
                 }
                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                         && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
@@ -210,11 +241,8 @@ Item {
                 var ctl = surface.controller
                 if (!ctl)
                     return
-                if (event.modifiers === Qt.ControlModifier) {
-                    var shortcuts = [Qt.Key_X, Qt.Key_C, Qt.Key_V, Qt.Key_Up, Qt.Key_Down, Qt.Key_S, Qt.Key_H, Qt.Key_B]
-                    if (shortcuts.indexOf(event.key) >= 0)
-                        return
-                }
+                if (event.modifiers === Qt.ControlModifier && surface.ctrlShortcutAction(event.key))
+                    return
                 ctl.keyEvent(surface.surfaceSize(), DeviceControllerViewModel.KeyRelease, event.key, event.modifiers,
                              event.text, event.isAutoRepeat, event.count)
             }
@@ -227,8 +255,6 @@ Item {
             preventStealing: true
             cursorShape: Qt.PointingHandCursor
             property bool forwarding: false
-
-            function held(mouse) { return (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) !== 0 }
 
             onClicked: function (mouse) {
                 keyInput.forceActiveFocus()
@@ -243,13 +269,12 @@ Item {
             onPressed: function (mouse) {
                 forwarding = false
                 var ctl = surface.controller
-                if (held(mouse) || !ctl)
+                if (surface.held(mouse) || !ctl)
                     return
-                switch (mouse.button) {
-                case Qt.MiddleButton: ctl.home(); return
-                case Qt.RightButton: ctl.back(); return
-                case Qt.BackButton: ctl.appSwitch(); return
-                case Qt.ForwardButton: ctl.expandNotificationPanel(); return
+                var action = surface.buttonAction(mouse.button)
+                if (action) {
+                    ctl[action]()
+                    return
                 }
                 forwarding = true
                 ctl.mouseEvent(surface.surfaceSize(), DeviceControllerViewModel.MouseButtonPress,
@@ -267,13 +292,7 @@ Item {
                     surface.controller.mouseEvent(surface.surfaceSize(), DeviceControllerViewModel.MouseMove,
                                                   surface.mapped(mouse.x, mouse.y), Qt.NoButton, mouse.buttons, mouse.modifiers)
             }
-            onWheel: function (wheel) {
-                if (!surface.controller)
-                    return
-                var g = mapToGlobal(wheel.x, wheel.y)
-                surface.controller.wheelEvent(surface.surfaceSize(), surface.mapped(wheel.x, wheel.y), g,
-                                              wheel.pixelDelta, wheel.angleDelta, wheel.buttons, wheel.modifiers, wheel.inverted)
-            }
+            onWheel: function (wheel) { surface.forwardWheel(wheel, surface.mapped(wheel.x, wheel.y)) }
         }
     }
 
@@ -289,19 +308,16 @@ Item {
         cursorShape: Qt.PointingHandCursor
         property bool touching: false
 
-        function held(mouse) { return (mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) !== 0 }
-
         onPressed: function (mouse) {
-            if (held(mouse)) {
+            if (surface.held(mouse)) {
                 mouse.accepted = false
                 return
             }
-            var ctl = surface.controller
-            switch (mouse.button) {
-            case Qt.MiddleButton: if (ctl) ctl.home(); return
-            case Qt.RightButton: if (ctl) ctl.back(); return
-            case Qt.BackButton: if (ctl) ctl.appSwitch(); return
-            case Qt.ForwardButton: if (ctl) ctl.expandNotificationPanel(); return
+            var action = surface.buttonAction(mouse.button)
+            if (action) {
+                if (surface.controller)
+                    surface.controller[action]()
+                return
             }
             touching = true
             if (surface.renderer)
@@ -312,7 +328,7 @@ Item {
                 surface.renderer.injectTouch(2, mouse.x, mouse.y)
         }
         onReleased: function (mouse) {
-            if (held(mouse) && !touching) {
+            if (surface.held(mouse) && !touching) {
                 mouse.accepted = false
                 return
             }
@@ -321,26 +337,20 @@ Item {
             touching = false
         }
         onClicked: function (mouse) {
-            if (held(mouse)) {
+            if (surface.held(mouse)) {
                 mouse.accepted = false
                 return
             }
             keyInput.forceActiveFocus()
         }
         onDoubleClicked: function (mouse) {
-            if (held(mouse)) {
+            if (surface.held(mouse)) {
                 if (mouse.modifiers & Qt.ControlModifier)
                     surface.doubleClicked(mouse)
                 mouse.accepted = false
             }
         }
-        onWheel: function (wheel) {
-            if (!surface.controller)
-                return
-            var g = mapToGlobal(wheel.x, wheel.y)
-            surface.controller.wheelEvent(surface.surfaceSize(), Qt.point(wheel.x, wheel.y), g,
-                                          wheel.pixelDelta, wheel.angleDelta, wheel.buttons, wheel.modifiers, wheel.inverted)
-        }
+        onWheel: function (wheel) { surface.forwardWheel(wheel, Qt.point(wheel.x, wheel.y)) }
     }
 
     // The state of a phone without a picture.

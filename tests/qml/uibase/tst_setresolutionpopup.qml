@@ -17,7 +17,7 @@ Item {
         property var popup: null
 
         function openPopup() {
-            var component = Qt.createComponent("qrc:/qml/window/SetResolutionPopup.qml")
+            var component = Qt.createComponent("qrc:/qml/popup/SetResolutionPopup.qml")
             compare(component.status, Component.Ready, component.errorString())
             popup = createTemporaryObject(component, root, { selectedCount: 3 })
             popup.open()

@@ -351,13 +351,17 @@ private slots:
         QFETCH(QString, last);
         QFETCH(QString, text);
         QFETCH(bool, copied);
-        m_world.window->setProperty("lastClipboardText", last);
+        QObject *sync = m_world.window->findChild<QObject *>(QStringLiteral("clipboardSync"));
+        QVERIFY(sync);
+        sync->setProperty("lastClipboardText", last);
         QVariant found, accepted;
-        QVERIFY(QMetaObject::invokeMethod(m_world.window, "clipboardTextOf", Q_RETURN_ARG(QVariant, found), Q_ARG(QVariant, output)));
+        QVERIFY(
+            QMetaObject::invokeMethod(sync, "clipboardTextOf", Q_RETURN_ARG(QVariant, found), Q_ARG(QVariant, output)));
         QCOMPARE(found.toString(), text);
-        QVERIFY(QMetaObject::invokeMethod(m_world.window, "acceptClipboardText", Q_RETURN_ARG(QVariant, accepted), Q_ARG(QVariant, found)));
+        QVERIFY(QMetaObject::invokeMethod(sync, "acceptClipboardText", Q_RETURN_ARG(QVariant, accepted),
+                                          Q_ARG(QVariant, found)));
         QCOMPARE(accepted.toBool(), copied);
-        m_world.window->setProperty("lastClipboardText", QString());
+        sync->setProperty("lastClipboardText", QString());
     }
 
     void droppedFileIsPushed()

@@ -1,0 +1,102 @@
+import QtQuick 2.15
+import UIBase 1.0
+
+// The main window's tool bar: the sidebar switch, the menu buttons, the
+// buttons of later versions, and the boxes that select or deselect every
+// phone shown.
+Row {
+    id: toolBar
+
+    // The switch's slot is as wide as the sidebar below it while that is shown.
+    property bool sidebarShown: false
+    property int sidebarWidth: 0
+    // Asked at each click of a select box: whether every phone shown is
+    // selected (true) or deselected (false) already.
+    property var isSelectedAll: function (select) { return false }
+    readonly property alias selectAllChecked: selectAllBox.checked
+    readonly property string laterTip: qsTr("Available in a later version")
+
+    signal sidebarToggled(bool shown)
+    // One of the menu buttons ("mirrorSetting", "adbCmd", "adb") was clicked; its menu opens under it.
+    signal menuRequested(string id, Item button)
+    signal selectAllRequested(bool select)
+
+    function refreshSelectBoxes() {
+        selectAllBox.checked = isSelectedAll(true)
+        deselectAllBox.checked = isSelectedAll(false)
+    }
+
+    // A click keeps a box that is right already; else it (de)selects every phone shown.
+    function selectBoxReleased(box, select) {
+        box.checked = isSelectedAll(select)
+        if (!box.checked)
+            selectAllRequested(select)
+    }
+
+    height: 32
+    spacing: 8
+
+    Item {
+        width: toolBar.sidebarShown ? toolBar.sidebarWidth + 6 : sidebarSwitch.width + 6
+        height: parent.height
+        FluentSwitch {
+            id: sidebarSwitch
+            objectName: "sidebarSwitch"
+            anchors.left: parent.left
+            anchors.leftMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            height: 20
+            indicatorOnLeft: true
+            text: qsTr("Sidebar")
+            checked: toolBar.sidebarShown
+            onToggled: toolBar.sidebarToggled(checked)
+        }
+    }
+    // Texts are translated in the buttons, so a change of language keeps the buttons.
+    Repeater {
+        model: [
+            { id: "mirrorSetting", text: QT_TR_NOOP("Mirror setting") },
+            { id: "varelActions", text: QT_TR_NOOP("Varel actions"), later: true },
+            { id: "adbCmd", text: QT_TR_NOOP("Adb cmd") },
+            { id: "adb", text: QT_TR_NOOP("Adb") },
+            { id: "adbScript", text: QT_TR_NOOP("Adb script"), width: 84, later: true },
+            { id: "autoJsScript", text: QT_TR_NOOP("Auto.js script"), width: 96, later: true }
+        ]
+        ToolBarButton {
+            id: button
+            objectName: modelData.id + "Button"
+            width: modelData.width || implicitWidth
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr(modelData.text)
+            available: !modelData.later
+            unavailableTip: toolBar.laterTip
+            onClicked: toolBar.menuRequested(modelData.id, button)
+        }
+    }
+    FluentCheckBox {
+        id: selectAllBox
+        objectName: "selectAllBox"
+        anchors.verticalCenter: parent.verticalCenter
+        text: qsTr("Select all")
+        onReleased: toolBar.selectBoxReleased(selectAllBox, true)
+    }
+    FluentCheckBox {
+        id: deselectAllBox
+        objectName: "deselectAllBox"
+        anchors.verticalCenter: parent.verticalCenter
+        text: qsTr("Deselect all")
+        onReleased: toolBar.selectBoxReleased(deselectAllBox, false)
+    }
+    Item {
+        width: framelessBox.implicitWidth
+        height: parent.height
+        FluentCheckBox {
+            id: framelessBox
+            anchors.verticalCenter: parent.verticalCenter
+            enabled: false
+            text: qsTr("Single window frameless")
+        }
+        MouseArea { id: framelessHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+        FluentToolTip { visible: framelessHover.containsMouse; text: toolBar.laterTip }
+    }
+}
