@@ -36,6 +36,8 @@ Server::Server(QObject *parent)
     connect(&m_workProcess, &AdbProcess::adbProcessResult, this, &Server::onWorkProcessResult);
     connect(&m_serverProcess, &AdbProcess::adbProcessResult, this, &Server::onServerProcessResult);
     connect(&m_serverSocket, &QTcpServer::newConnection, this, &Server::onNewConnection);
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, &Server::onStepTimeout);
 }
 
 Server::~Server()
@@ -215,6 +217,8 @@ bool Server::execute(SERVER_START_STEP step)
 {
     // Every step reuses the work runner; a command still running belongs to an
     // older step and must not report into this one.
+    if (step != StepExecuteServer)
+        m_stepTimer.start(m_stepTimeoutMs);
     switch (step) {
     case StepPushServer:
         m_workProcess.kill();
@@ -251,6 +255,7 @@ void Server::onWorkProcessResult(AdbProcess::ADB_EXEC_RESULT result)
 {
     if (result == AdbProcess::RESULT_STARTED)
         return;
+    m_stepTimer.stop();
     const bool ok = result == AdbProcess::RESULT_EXEC_SUCCESS;
     switch (m_serverStartStep) {
     case StepPushServer:
@@ -515,8 +520,23 @@ void Server::finishStart(bool success, const QString &deviceName, const QSize &s
         emit serverStarted(false, QString(), QSize(-1, -1));
 }
 
+void Server::onStepTimeout()
+{
+    const char *name = m_serverStartStep == StepPushServer            ? "push"
+                       : m_serverStartStep == StepChmodServer         ? "chmod"
+                       : m_serverStartStep == StepEnableTunnelReverse ? "reverse"
+                       : m_serverStartStep == StepEnableTunnelForward ? "forward"
+                                                                      : nullptr;
+    if (!name)
+        return;
+    qWarning("start step %s did not finish within %d ms; stopping it", name, m_stepTimeoutMs);
+    m_workProcess.kill();
+    onWorkProcessResult(AdbProcess::RESULT_PROCESS_ERROR);
+}
+
 void Server::stop()
 {
+    m_stepTimer.stop();
     killConnectTimer();
     killAcceptTimer();
     if (m_controlSocket) {

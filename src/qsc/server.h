@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,11 @@ public:
     bool isReverse() const;
     Server::ServerParams getParams() const;
     SERVER_START_STEP step() const { return m_serverStartStep; }
+    // How long a push, chmod, reverse or forward step may take before it is
+    // stopped and counts as failed: a hung adb command must not hold a start
+    // (and its place in the start queue) for ever.
+    static constexpr int kStepTimeoutMs = 20000;
+    void setStepTimeout(int ms) { m_stepTimeoutMs = ms; }
 
     // Give the socket away: the pointer is cleared and the caller owns it.
     VideoSocket *removeVideoSocket();
@@ -119,6 +125,7 @@ private:
     void disableTunnelForward();
     void killAcceptTimer();
     void killConnectTimer();
+    void onStepTimeout();
     void failStart();
     void finishStart(bool success, const QString &deviceName = QString(), const QSize &size = QSize(-1, -1));
 
@@ -130,6 +137,8 @@ private:
     QPointer<QTcpSocket> m_controlSocket;
     bool m_tunnelEnabled = false;
     bool m_tunnelForward = false;
+    QTimer m_stepTimer;
+    int m_stepTimeoutMs = kStepTimeoutMs;
     int m_acceptTimeoutTimer = 0;
     int m_connectTimerId = 0;
     int m_connectCount = 0;

@@ -12,8 +12,9 @@
 #   exit      exits with $FAKE_ADB_EXIT after $FAKE_ADB_DELAY seconds
 #   crash | bigout (70000 bytes, then TAIL) | stderr ($FAKE_ADB_STDERR)
 #   steps     the server start steps ("-s SERIAL CMD ..."): refuses the
-#             commands named in $FAKE_ADB_FAIL ("push", "shell:chmod", ...);
-#             the server process itself runs for 30 s
+#             commands named in $FAKE_ADB_FAIL ("push", "shell:chmod", ...),
+#             never finishes those in $FAKE_ADB_HANG; the server process
+#             itself runs for 30 s
 mode="${FAKE_ADB_MODE:-@FAKE_ADB_DEFAULT_MODE@}"
 log() { [ -n "$FAKE_ADB_LOG" ] && printf '%s\n' "$*" >> "$FAKE_ADB_LOG"; }
 if [ "$mode" = listing ]; then log "start $*"; else log "$*"; fi
@@ -41,6 +42,9 @@ case "$mode" in
     key="$3"
     [ "$3" = shell ] && key="shell:$4"
     case "$4" in CLASSPATH=*) exec sleep 30 ;; esac
+    for word in $FAKE_ADB_HANG; do
+      [ "$key" = "$word" ] && exec sleep 30
+    done
     for word in $FAKE_ADB_FAIL; do
       if [ "$key" = "$word" ]; then echo "adb: error: refused by test" >&2; exit 1; fi
     done

@@ -383,6 +383,7 @@ void TestServer::startSteps_data()
 {
     QTest::addColumn<bool>("useReverse");
     QTest::addColumn<QByteArray>("fail");          // steps the fake adb refuses
+    QTest::addColumn<QByteArray>("hang");          // steps that never finish
     QTest::addColumn<QStringList>("expectedSteps");  // adb commands, serial stripped
     QTest::addColumn<QStringList>("messages");     // logged on the way, in order
 
@@ -390,26 +391,37 @@ void TestServer::startSteps_data()
     const QString chmod = "shell chmod 644 /data/local/tmp/scrcpy-server.jar";
     const QString reverse = "reverse localabstract:scrcpy_0000001a tcp:%1";
     const QString forward = "forward tcp:%1 localabstract:scrcpy_0000001a";
-    QTest::newRow("push refused") << true << QByteArray("push") << QStringList{push}
+    QTest::newRow("push refused") << true << QByteArray("push") << QByteArray() << QStringList{push}
                                   << QStringList{"adb push failed"};
     QTest::newRow("forward refused after reverse refused")
-        << true << QByteArray("reverse forward") << QStringList{push, chmod, reverse, forward}
+        << true << QByteArray("reverse forward") << QByteArray() << QStringList{push, chmod, reverse, forward}
         << QStringList{"adb reverse failed", "adb forward failed"};
     QTest::newRow("forward only, refused")
-        << false << QByteArray("forward shell:chmod") << QStringList{push, chmod, forward}
+        << false << QByteArray("forward shell:chmod") << QByteArray() << QStringList{push, chmod, forward}
         << QStringList{"adb chmod server failed (continuing)", "adb forward failed"};
     // Nothing listens on the port: every connect fails at once, the series
     // ends, the whole start runs once more, then fails.
     QTest::newRow("forward connect fails: one restart")
-        << false << QByteArray() << QStringList{push, chmod, forward, "<server>", push, chmod, forward, "<server>"}
+        << false << QByteArray() << QByteArray() << QStringList{push, chmod, forward, "<server>", push, chmod, forward, "<server>"}
         << QStringList{"video socket connect to server failed", "restart server auto",
                        "video socket connect to server failed"};
+    // A hung step is stopped at its time limit and counts as failed.
+    const QString stopped = "start step %1 did not finish within 300 ms; stopping it";
+    QTest::newRow("push hangs") << true << QByteArray() << QByteArray("push") << QStringList{push}
+                                << QStringList{stopped.arg("push"), "adb push failed"};
+    QTest::newRow("chmod hangs: the start goes on")
+        << false << QByteArray("forward") << QByteArray("shell:chmod") << QStringList{push, chmod, forward}
+        << QStringList{stopped.arg("chmod"), "adb chmod server failed (continuing)", "adb forward failed"};
+    QTest::newRow("reverse hangs: forward instead")
+        << true << QByteArray() << QByteArray("reverse forward") << QStringList{push, chmod, reverse, forward}
+        << QStringList{stopped.arg("reverse"), "adb reverse failed", stopped.arg("forward"), "adb forward failed"};
 }
 
 void TestServer::startSteps()
 {
     QFETCH(bool, useReverse);
     QFETCH(QByteArray, fail);
+    QFETCH(QByteArray, hang);
     QFETCH(QStringList, expectedSteps);
     QFETCH(QStringList, messages);
 
@@ -417,6 +429,7 @@ void TestServer::startSteps()
     QFile::remove(log);
     qputenv("FAKE_ADB_LOG", log.toLocal8Bit());
     qputenv("FAKE_ADB_FAIL", fail);
+    qputenv("FAKE_ADB_HANG", hang);
     qputenv("FAKE_ADB_MODE", "");
 
     QTcpServer probe;
@@ -437,6 +450,7 @@ void TestServer::startSteps()
     p.localPort = port;
     p.scid = 26;
     p.useReverse = useReverse;
+    server.setStepTimeout(300);
     server.start(p);
     QVERIFY(started.wait(20000));
     QTest::qWait(200);
@@ -463,6 +477,7 @@ void TestServer::startSteps()
     QCOMPARE(steps, want);
     qunsetenv("FAKE_ADB_LOG");
     qunsetenv("FAKE_ADB_FAIL");
+    qunsetenv("FAKE_ADB_HANG");
 }
 
 QTEST_GUILESS_MAIN(TestServer)
