@@ -571,6 +571,18 @@
 <context>
     <name>DeviceView</name>
     <message>
+        <source>Mirroring ended at once</source>
+        <translation>投屏启动后立即结束</translation>
+    </message>
+    <message>
+        <source>Mirroring did not start</source>
+        <translation>投屏未能启动</translation>
+    </message>
+    <message>
+        <source>Failed %1 times in a row; trying again later</source>
+        <translation>已连续失败 %1 次，稍后自动重试</translation>
+    </message>
+    <message>
         <source>Start push file</source>
         <translation>开始推送文件</translation>
     </message>

@@ -150,6 +150,15 @@ void QmlDevice::setCaptureOrientation(int orientation)
     emit captureOrientationChanged();
 }
 
+void QmlDevice::setMirrorFailure(int failures, int kind)
+{
+    if (m_mirrorFailures == failures && m_mirrorFailureKind == kind)
+        return;
+    m_mirrorFailures = failures;
+    m_mirrorFailureKind = kind;
+    emit mirrorFailureChanged();
+}
+
 void QmlDevice::setIpAddress(const QString &address)
 {
     if (m_ipAddress == address)

@@ -28,6 +28,9 @@ class QmlDevice : public QObject
     Q_PROPERTY(int captureOrientation READ captureOrientation WRITE setCaptureOrientation NOTIFY
                    captureOrientationChanged)
     Q_PROPERTY(QString ipAddress READ ipAddress WRITE setIpAddress NOTIFY ipAddressChanged)
+    // Automatic starts that failed in a row (the mirror manager backs off), and how the last one failed.
+    Q_PROPERTY(int mirrorFailures READ mirrorFailures NOTIFY mirrorFailureChanged)
+    Q_PROPERTY(int mirrorFailureKind READ mirrorFailureKind NOTIFY mirrorFailureChanged)
     Q_PROPERTY(qreal widthHeightRatio READ widthHeightRatio CONSTANT)
     Q_PROPERTY(QObject *deviceRendererViewModel READ deviceRendererViewModel CONSTANT)
     Q_PROPERTY(QObject *singleWindowRendererViewModel READ singleWindowRendererViewModel CONSTANT)
@@ -38,6 +41,8 @@ public:
     Q_ENUM(DeviceState)
     enum ConnectType { USB = 0, WiFi = 1, Remote = 2 };
     Q_ENUM(ConnectType)
+    enum MirrorFailureKind { NoMirrorFailure = 0, StartFailed = 1, EndedAtOnce = 2 };
+    Q_ENUM(MirrorFailureKind)
 
     explicit QmlDevice(const QString &serial, QObject *parent = nullptr);
 
@@ -60,6 +65,8 @@ public:
     int captureOrientationLock() const { return m_captureOrientationLock; }
     int captureOrientation() const { return m_captureOrientation; }
     QString ipAddress() const { return m_ipAddress; }
+    int mirrorFailures() const { return m_mirrorFailures; }
+    int mirrorFailureKind() const { return m_mirrorFailureKind; }
     qreal widthHeightRatio() const { return 0.5625; }
 
     // The grid and stand-alone renderers; the controller reads as null until it exists.
@@ -81,6 +88,7 @@ public:
     void setCaptureOrientationLock(int lock);
     void setCaptureOrientation(int orientation);
     void setIpAddress(const QString &address);
+    void setMirrorFailure(int failures, int kind);
 
 signals:
     void numberChanged();
@@ -94,6 +102,7 @@ signals:
     void groupIdChanged();
     void captureOrientationChanged();
     void ipAddressChanged();
+    void mirrorFailureChanged();
 
 private:
     void storeMeta(const QString &field, const QVariant &value) const;
@@ -112,6 +121,8 @@ private:
     int m_captureOrientationLock = 0;
     int m_captureOrientation = 0;
     QString m_ipAddress;
+    int m_mirrorFailures = 0;
+    int m_mirrorFailureKind = NoMirrorFailure;
     QPointer<QObject> m_deviceRenderer;
     QPointer<QObject> m_singleWindowRenderer;
     QPointer<QObject> m_controller;

@@ -148,6 +148,10 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
             return;
         m_stoppedByUser.remove(serial);
     }
+    if (userRequested)
+        clearBackoff(serial);
+    else if (m_backoff.contains(serial) && m_clock.elapsed() < m_backoff.value(serial).retryAt)
+        return;
     if (isMirroring(serial) || device->deviceState() == QmlDevice::Mirroring
         || device->deviceState() == QmlDevice::Starting || startPending(serial)) {
         qInfo().noquote() << "[mirror] already mirroring/starting:" << serial;
@@ -342,6 +346,7 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
     if (!success) {
         device->setDeviceState(QmlDevice::Connected);
         qWarning().noquote() << "[mirror] connect failed (callback):" << key;
+        noteFailedStart(device, QmlDevice::StartFailed);
         return;
     }
     m_mirroring.insert(key, true);
@@ -368,9 +373,14 @@ void MirrorManager::onDeviceDisconnected(const QString &key)
         qInfo().noquote() << "[mirror] single device disconnected" << base;
         return;
     }
+    // The console's own stops forget the connection time first.
+    const bool endedAtOnce = m_connectedTimes.contains(key)
+                             && m_clock.elapsed() - m_connectedTimes.value(key) < kQuickFailMs;
     m_mirroring.insert(key, false);
     m_connectedTimes.remove(key);
     QmlDevice *device = m_deviceList->getBySerial(key);
+    if (device && !endedAtOnce && m_backoff.contains(key))
+        clearBackoff(key);
     if (isHost(key)) {
         if (device)
             device->setHostControl(false);
@@ -383,6 +393,52 @@ void MirrorManager::onDeviceDisconnected(const QString &key)
     m_startAttemptTimes.remove(key);
     startFinished(key);
     qInfo().noquote() << "[mirror] device disconnected" << key;
+    if (device && endedAtOnce)
+        noteFailedStart(device, QmlDevice::EndedAtOnce);
+}
+
+qint64 MirrorManager::backoffDelayMs(int failures)
+{
+    // One failure may be bad luck (a cable moved): the next start goes as usual.
+    if (failures < 2)
+        return 0;
+    qint64 delay = kBackoffFirstMs;
+    for (int i = 2; i < failures && delay < kBackoffMaxMs; ++i)
+        delay *= 2;
+    return qMin(delay, kBackoffMaxMs);
+}
+
+void MirrorManager::noteFailedStart(QmlDevice *device, int kind)
+{
+    const QString serial = device->serial();
+    Backoff &b = m_backoff[serial];
+    ++b.failures;
+    const qint64 delay = backoffDelayMs(b.failures);
+    b.retryAt = m_clock.elapsed() + delay;
+    if (!b.stateWatch) {
+        // A phone that leaves adb and comes back is worth a try at once.
+        b.stateWatch = connect(device, &QmlDevice::deviceStateChanged, this, [this, device, serial] {
+            const int state = device->deviceState();
+            if (state == QmlDevice::Offline || state == QmlDevice::Unknown || state == QmlDevice::Unauthorized)
+                clearBackoff(serial);
+        });
+        // Its row is going: nothing of the device may be touched now.
+        b.goneWatch = connect(device, &QObject::destroyed, this, [this, serial] { m_backoff.remove(serial); });
+    }
+    if (delay == 0)
+        return;
+    device->setMirrorFailure(b.failures, kind);
+    qWarning().noquote() << "[mirror]" << serial << (kind == QmlDevice::StartFailed ? "did not start" : "ended at once")
+                         << b.failures << "times in a row; next automatic start in" << delay / 1000 << "s";
+}
+
+void MirrorManager::clearBackoff(const QString &serial)
+{
+    const Backoff b = m_backoff.take(serial);
+    QObject::disconnect(b.stateWatch);
+    QObject::disconnect(b.goneWatch);
+    if (QmlDevice *device = m_deviceList->getBySerial(serial))
+        device->setMirrorFailure(0, QmlDevice::NoMirrorFailure);
 }
 
 void MirrorManager::restartMirrorsWithNewConfig()

@@ -18,6 +18,7 @@
 
 class DeviceListModel;
 class QEvent;
+class QmlDevice;
 class QmlVideoRenderer;
 
 class MirrorManager : public QObject, public qsc::DeviceObserver
@@ -35,6 +36,16 @@ public:
     static constexpr qint64 kStartDebounceMs = 2500;
     static constexpr qint64 kJustConnectedMs = 5000;
     static constexpr int kRestartDelayMs = 1200;
+    // A session that ends this soon after connecting failed as surely as one
+    // that never connected. After a second failure in a row, automatic starts
+    // of that phone wait kBackoffFirstMs, doubling up to kBackoffMaxMs; a
+    // start the user asks for, or the phone leaving and coming back, tries
+    // again at once.
+    static constexpr qint64 kQuickFailMs = 3000;
+    static constexpr qint64 kBackoffFirstMs = 4000;
+    static constexpr qint64 kBackoffMaxMs = 60000;
+    // How long automatic starts wait after `failures` failed starts in a row.
+    static qint64 backoffDelayMs(int failures);
     static constexpr int kSingleRestartDelayMs = 300;
     // Sessions starting at once; the rest wait their turn, shown as starting.
     // Dozens started together overran the phones' 5 s window to dial back.
@@ -139,6 +150,16 @@ private:
     QMap<QString, qint64> m_connectedTimes;
     QElapsedTimer m_clock;
     QSet<QString> m_stoppedByUser;
+    struct Backoff
+    {
+        int failures = 0;
+        qint64 retryAt = 0;
+        QMetaObject::Connection stateWatch;
+        QMetaObject::Connection goneWatch;
+    };
+    QMap<QString, Backoff> m_backoff;
+    void noteFailedStart(QmlDevice *device, int kind);
+    void clearBackoff(const QString &serial);
     QString m_hostSerial;
     // Manager-clock time at which the last delayed host event is delivered.
     qint64 m_lastDeliveryAt = 0;

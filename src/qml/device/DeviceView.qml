@@ -372,6 +372,16 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: stateView.stateInfo.text
         }
+        FluentText {
+            objectName: "stateDetail"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, surface.width - 12)
+            visible: text !== ""
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 11
+            text: stateView.stateInfo.detail || ""
+        }
     }
 
     function stateInfo() {
@@ -382,6 +392,13 @@ Item {
         case DeviceViewModel.Offline: return { code: 0xEB55, text: qsTr("Offline") }
         case DeviceViewModel.Unauthorized: return { code: 0xE815, text: qsTr("Unauthorized") }
         case DeviceViewModel.Connected:
+            // Automatic starts that keep failing wait longer each time; say so instead of "Connected".
+            if (d.mirrorFailures > 0) {
+                return { code: 0xE7BA,
+                         text: d.mirrorFailureKind === DeviceViewModel.EndedAtOnce ? qsTr("Mirroring ended at once")
+                                                                                   : qsTr("Mirroring did not start"),
+                         detail: qsTr("Failed %1 times in a row; trying again later").arg(d.mirrorFailures) }
+            }
             return { code: d.connectType === DeviceViewModel.USB ? 0xE839 : 0xEE77, text: qsTr("Connected") }
         case DeviceViewModel.Starting: return { code: 0xF16A, text: qsTr("Starting") }
         case DeviceViewModel.Mirroring:

@@ -144,6 +144,43 @@ private slots:
         QCOMPARE(device->deviceRendererViewModel(), renderer);
     }
 
+    // A phone whose session ends at once is not started again and again:
+    // after the second failure in a row automatic starts wait, the device says
+    // why, a start the user asks for goes at once, and a healthy session
+    // clears it all.
+    void failingPhoneBacksOff()
+    {
+        const int phone = 6;
+        const QString serial = m_world.sim->serial(phone);
+        QmlDevice *device = m_world.device(phone);
+        m_world.mirror->stopMirror(serial);
+        QVERIFY(m_world.sim->setFault(phone, QStringLiteral("bad-device-msg"), true));
+        const int before = m_world.serverStarts(phone);
+        m_world.mirror->startMirror(serial, true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_world.serverStarts(phone), before + 1, 10000);
+        QVERIFY(m_world.waitForState(phone, QmlDevice::Connected));
+        QCOMPARE(device->mirrorFailures(), 0); // one failure: no back-off yet
+        // The second automatic start goes after the usual pause, and fails too.
+        QTRY_VERIFY_WITH_TIMEOUT((m_world.mirror->startMirror(serial, false), device->mirrorFailures() == 2), 15000);
+        QCOMPARE(m_world.serverStarts(phone), before + 2);
+        QCOMPARE(device->mirrorFailureKind(), int(QmlDevice::EndedAtOnce));
+        QCOMPARE(device->deviceState(), int(QmlDevice::Connected));
+        // Now automatic starts wait: past the usual pause, nothing starts.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < MirrorManager::kStartDebounceMs + 1000) {
+            m_world.mirror->startMirror(serial, false);
+            QTest::qWait(100);
+        }
+        QCOMPARE(m_world.serverStarts(phone), before + 2);
+        // The user's start goes at once; with the fault gone it mirrors and the count is cleared.
+        QVERIFY(m_world.sim->setFault(phone, QStringLiteral("bad-device-msg"), false));
+        m_world.mirror->startMirror(serial, true);
+        QVERIFY(m_world.waitForState(phone, QmlDevice::Mirroring));
+        QCOMPARE(device->mirrorFailures(), 0);
+        QCOMPARE(m_world.serverStarts(phone), before + 3);
+    }
+
     void startsBeyondTheLimitWaitTheirTurn()
     {
         // Three at a time: the others show as starting and follow as places

@@ -1,11 +1,12 @@
-// Tunnel ports: grid and stand-alone sessions never share one, a port in use
-// is skipped, and a range with nothing free gives none.
+// The mirror manager's rules that need no phone: tunnel ports (grid and
+// stand-alone sessions never share one, a port in use is skipped, a range with
+// nothing free gives none) and the back-off of failing automatic starts.
 #include "mirror/mirrormanager.h"
 
 #include <QTcpServer>
 #include <QtTest>
 
-class TestTunnelPorts : public QObject
+class TestMirrorRules : public QObject
 {
     Q_OBJECT
 
@@ -43,6 +44,25 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    void backoffDelay_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<qint64>("delayMs");
+        QTest::newRow("none") << 0 << qint64(0);
+        QTest::newRow("one failure: no wait") << 1 << qint64(0);
+        QTest::newRow("second") << 2 << MirrorManager::kBackoffFirstMs;
+        QTest::newRow("third doubles") << 3 << 2 * MirrorManager::kBackoffFirstMs;
+        QTest::newRow("capped") << 12 << MirrorManager::kBackoffMaxMs;
+        QTest::newRow("huge count stays capped") << 100000 << MirrorManager::kBackoffMaxMs;
+    }
+
+    void backoffDelay()
+    {
+        QFETCH(int, failures);
+        QFETCH(qint64, delayMs);
+        QCOMPARE(MirrorManager::backoffDelayMs(failures), delayMs);
+    }
+
     void portInUseOnThisMachineIsNotFree()
     {
         QTcpServer holder;
@@ -54,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTunnelPorts)
-#include "tst_tunnelports.moc"
+QTEST_GUILESS_MAIN(TestMirrorRules)
+#include "tst_mirrorrules.moc"
