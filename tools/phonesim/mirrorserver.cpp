@@ -497,6 +497,8 @@ void MirrorServer::startStreaming()
         faultSwitched("bad-device-msg");
     if (m_phone->hasFault("oversized-device-msg"))
         faultSwitched("oversized-device-msg");
+    if (m_phone->hasFault("control-cut"))
+        faultSwitched("control-cut");
     if (m_phone->hasFault("server-exit")) {
         const int ms = m_phone->faultInt("server-exit", 1000);
         QTimer::singleShot(ms, this, [this] {
@@ -810,6 +812,11 @@ void MirrorServer::faultSwitched(const QString &name)
         QByteArray msg(1, '\x03');
         msg += be32(0) + be32(300000) + QByteArray(300000, 'A');
         sendDeviceMessage(msg);
+        log("fault_applied", {{"name", name}});
+    } else if (name == "control-cut") {
+        // Only the control connection goes; the picture keeps coming.
+        if (m_controlS)
+            m_controlS->close();
         log("fault_applied", {{"name", name}});
     } else if (name == "server-exit") {
         emit output("Aborted\n", true);

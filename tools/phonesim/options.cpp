@@ -43,6 +43,7 @@ Faults (--fault NAME[=VALUE] for all phones, --phone-fault I=NAME[=VALUE]):
   zero-size                              send a session packet announcing 0x0
   bad-device-msg                         send a device message of type 6
   oversized-device-msg                   send an app list item of 300000 bytes
+  control-cut                            close the control connection alone (the video goes on)
   server-exit=MS                         the server exits with 1 after MS (1000)
   reject-server                          app_process fails at once
   no-wifi                                wlan0 has no inet address

@@ -214,7 +214,8 @@ QStringList Phone::knownFaults()
 {
     return {"unauthorized",         "authorizing",   "offline",   "drop-adb",      "refuse-reverse",
             "handshake-delay",      "handshake-cut", "video-cut", "zero-size",     "bad-device-msg",
-            "oversized-device-msg", "server-exit",   "no-wifi",   "reject-server", "slow-shell"};
+            "oversized-device-msg", "server-exit",   "no-wifi",   "reject-server", "slow-shell",
+            "control-cut"};
 }
 
 void Phone::setFault(const QString &name, bool on, const QString &value)

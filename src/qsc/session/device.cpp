@@ -235,6 +235,18 @@ void Device::onServerStarted(bool success, const QString &deviceName, const QSiz
             if (m_controller)
                 m_controller->readDeviceMessages(control);
         });
+        // The picture may go on, but no touch or key reaches the phone any more:
+        // end the session so that it shows and can start again. Queued, since
+        // our own stop closes the socket too.
+        connect(
+            control, &QAbstractSocket::disconnected, this,
+            [this] {
+                if (!m_server || !m_connected)
+                    return;
+                qWarning("The control connection closed while the video went on; ending the session");
+                disconnectDevice();
+            },
+            Qt::QueuedConnection);
     }
 
     if (isCameraMode())

@@ -181,6 +181,24 @@ private slots:
         QCOMPARE(m_world.serverStarts(phone), before + 3);
     }
 
+    // Without its control connection a session would show a live picture
+    // while every touch to it is dropped: it ends instead, and starts again.
+    void lostControlConnectionEndsTheSession()
+    {
+        const int phone = 5;
+        const QString serial = m_world.sim->serial(phone);
+        m_world.mirror->startMirror(serial, true);
+        QVERIFY(m_world.waitForState(phone, QmlDevice::Mirroring));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The control connection closed while the video went on; ending the session");
+        QVERIFY(m_world.sim->setFault(phone, QStringLiteral("control-cut"), true));
+        QVERIFY(m_world.waitForState(phone, QmlDevice::Connected));
+        QVERIFY(!m_world.mirror->isMirroring(serial));
+        QVERIFY(m_world.sim->setFault(phone, QStringLiteral("control-cut"), false));
+        m_world.mirror->startMirror(serial, true);
+        QVERIFY(m_world.waitForState(phone, QmlDevice::Mirroring));
+    }
+
     void startsBeyondTheLimitWaitTheirTurn()
     {
         // Three at a time: the others show as starting and follow as places
