@@ -71,6 +71,30 @@ MirrorManager::MirrorManager(DeviceListModel *deviceList, QObject *parent)
     g_instance = this;
     connect(&sessions(), &qsc::IDeviceManage::deviceConnected, this, &MirrorManager::onDeviceConnected);
     connect(&sessions(), &qsc::IDeviceManage::deviceDisconnected, this, &MirrorManager::onDeviceDisconnected);
+    // A row's renderers go with it: its sessions must end first, or they go on
+    // drawing into freed renderers (history off and the phone gone, or a
+    // history row removed while its sockets were still open).
+    connect(m_deviceList, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                const QVector<QmlDevice *> devices = m_deviceList->devices();
+                for (int row = first; row <= last && row < devices.size(); ++row)
+                    endSessionsOf(devices.at(row)->serial());
+            });
+}
+
+void MirrorManager::endSessionsOf(const QString &serial)
+{
+    m_startQueue.removeAll(serial);
+    stopSingleStream(serial);
+    if (isMirroring(serial) || startPending(serial)) {
+        m_connectedTimes.remove(serial);
+        sessions().disconnectDevice(serial);
+        qInfo().noquote() << "[mirror] row removed, session ended:" << serial;
+    }
+    m_mirroring.remove(serial);
+    m_renderers.remove(serial);
+    m_singleRenderers.remove(serial);
+    startFinished(serial);
 }
 
 MirrorManager::~MirrorManager()

@@ -159,6 +159,7 @@ private:
     };
     QMap<QString, Backoff> m_backoff;
     void noteFailedStart(QmlDevice *device, int kind);
+    void endSessionsOf(const QString &serial);
     void clearBackoff(const QString &serial);
     QString m_hostSerial;
     // Manager-clock time at which the last delayed host event is delivered.

@@ -199,6 +199,31 @@ private slots:
         QVERIFY(m_world.waitForState(phone, QmlDevice::Mirroring));
     }
 
+    // A removed row takes its renderers with it: its session ends with it,
+    // and nothing draws into the freed renderer afterwards.
+    void removedRowEndsItsSession()
+    {
+        const int phone = 4;
+        const QString serial = m_world.sim->serial(phone);
+        m_world.mirror->startMirror(serial, true);
+        QVERIFY(m_world.waitForState(phone, QmlDevice::Mirroring));
+        QPointer<QObject> renderer = m_world.device(phone)->deviceRendererViewModel();
+        m_world.model->removeDevice(serial);
+        QVERIFY(!qsc::IDeviceManage::getInstance().getDevice(serial));
+        QVERIFY(!m_world.mirror->isMirroring(serial));
+        QTRY_VERIFY(!renderer);
+        // Frames and the one-second rate tick would reach it now if the session lived on.
+        QTest::qWait(1500);
+        QVERIFY(!qsc::IDeviceManage::getInstance().getDevice(serial));
+        // The phone is still there: the next scan brings the row back and it mirrors again.
+        QSignalSpy scanned(m_world.scanner.get(), &DeviceManager::scanFinished);
+        m_world.scanner->scanNow();
+        QVERIFY(scanned.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_world.device(phone), 10000);
+        m_world.mirror->startMirror(serial, true);
+        QVERIFY(m_world.waitForState(phone, QmlDevice::Mirroring));
+    }
+
     void startsBeyondTheLimitWaitTheirTurn()
     {
         // Three at a time: the others show as starting and follow as places
