@@ -9,7 +9,8 @@
 #             FAKE_CONNECT_OUT and FAKE_CONNECT_EXIT (connect)
 #   commands  after "-s SERIAL" the first word: echo WORDS | fail | crash |
 #             sleep SECONDS | partial
-#   exit      exits with $FAKE_ADB_EXIT after $FAKE_ADB_DELAY seconds
+#   exit      exits with $FAKE_ADB_EXIT after $FAKE_ADB_DELAY seconds, and
+#             then logs its arguments to $FAKE_ADB_DONE (it was not cut off)
 #   crash | bigout (70000 bytes, then TAIL) | stderr ($FAKE_ADB_STDERR)
 #   steps     the server start steps ("-s SERIAL CMD ..."): refuses the
 #             commands named in $FAKE_ADB_FAIL ("push", "shell:chmod", ...),
@@ -34,6 +35,7 @@ case "$mode" in
     exit 0 ;;
   exit)
     [ -n "$FAKE_ADB_DELAY" ] && sleep "$FAKE_ADB_DELAY"
+    [ -n "$FAKE_ADB_DONE" ] && printf '%s\n' "$*" >> "$FAKE_ADB_DONE"
     exit "${FAKE_ADB_EXIT:-0}" ;;
   crash) kill -SEGV $$ ;;
   bigout) head -c 70000 /dev/zero | tr '\0' 'x'; printf 'TAIL'; exit 0 ;;

@@ -288,6 +288,8 @@ void Device::onFileResult(int result, bool isApk)
 
 void Device::disconnectDevice()
 {
+    if (m_fileHandler)
+        m_fileHandler->abandonRunning();
     if (!m_server)
         return;
     m_server->stop();

@@ -176,6 +176,49 @@ private slots:
         QCOMPARE(calls(), QStringList{call});
     }
 
+    // A session that ends mid-transfer reports it as failed at once, and
+    // leaves the adb command to finish: a package is never cut off half
+    // installed, and no progress waits for ever.
+    void transferOutlivesItsSession_data()
+    {
+        QTest::addColumn<bool>("install");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("push") << false << "-s S push /tmp/a.jpg /sdcard/Download/a.jpg";
+        QTest::newRow("install") << true << "-s S install -r /tmp/a.apk";
+    }
+    void transferOutlivesItsSession()
+    {
+        QFETCH(bool, install);
+        QFETCH(QString, call);
+        const QString done = m_dir.filePath(QStringLiteral("done-%1.log").arg(QTest::currentDataTag()));
+        qputenv("FAKE_ADB_DELAY", "2");
+        qputenv("FAKE_ADB_DONE", done.toUtf8());
+        auto *handler = new FileHandler;
+        QSignalSpy results(handler, &FileHandler::fileHandlerResult);
+        if (install)
+            handler->onInstallApkRequest(QStringLiteral("S"), QStringLiteral("/tmp/a.apk"));
+        else
+            handler->onPushFileRequest(QStringLiteral("S"), QStringLiteral("/tmp/a.jpg"),
+                                       QStringLiteral("/sdcard/Download/a.jpg"));
+        QTRY_COMPARE(calls(), QStringList{call}); // the command runs
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QString(install ? "install" : "file transfer")
+                                        + " still running when its session ended: reported as failed, left to finish"));
+        handler->abandonRunning();
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(int(results.first().at(0).value<FileHandler::FILE_HANDLER_RESULT>()), int(FileHandler::FAR_ERROR_EXEC));
+        QCOMPARE(results.first().at(1).toBool(), install);
+        delete handler;
+        auto doneCalls = [&] {
+            QFile f(done);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                               : QStringList();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(doneCalls(), QStringList{call}, 10000);
+        qunsetenv("FAKE_ADB_DELAY");
+        qunsetenv("FAKE_ADB_DONE");
+    }
+
     void targetFolder()
     {
         QCOMPARE(FileHandler::targetFolder(QStringLiteral("/sdcard/Download/x.png")), QStringLiteral("/sdcard/Download/"));
