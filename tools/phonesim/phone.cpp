@@ -212,9 +212,9 @@ QString Phone::authFault() const
 
 QStringList Phone::knownFaults()
 {
-    return {"unauthorized",         "authorizing",   "offline",   "drop-adb",      "refuse-reverse",
-            "handshake-delay",      "handshake-cut", "video-cut", "zero-size",     "bad-device-msg",
-            "oversized-device-msg", "server-exit",   "no-wifi",   "reject-server", "slow-shell"};
+    return {"unauthorized",  "authorizing",   "offline",    "drop-adb",       "refuse-reverse",       "handshake-delay",
+            "handshake-cut", "video-cut",     "zero-size",  "bad-device-msg", "oversized-device-msg", "server-exit",
+            "no-wifi",       "reject-server", "slow-shell", "install-fail"};
 }
 
 void Phone::setFault(const QString &name, bool on, const QString &value)
