@@ -9,6 +9,7 @@ PACKAGES=(
   qttools5-dev qttools5-dev-tools qtdeclarative5-dev-tools libqt5svg5-dev
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
   qml-module-qtquick-controls2 qml-module-qtquick-templates2 qml-module-qtquick-dialogs
+  qml-module-qtquick-controls
   qml-module-qtmultimedia qml-module-qt-labs-settings qml-module-qt-labs-folderlistmodel
   qml-module-qttest libqt5multimedia5-plugins
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev

@@ -138,6 +138,10 @@ void registerTypes()
     qmlRegisterSingletonType<ScanWifiBridge>(kModule, 1, 0, "ScanWifiViewModel", createScanWifi);
     qmlRegisterSingletonType<LanguageManageBridge>(kModule, 1, 0, "LanguageManage", createLanguageManage);
     qmlRegisterSingletonType<NativeDialogBridge>(kModule, 1, 0, "NativeDialog", createNativeDialog);
+    // The batch windows' view models (batch/batchregistry.cpp); declared here
+    // so that they take one place in this registry.
+    void registerBatchTypes(const char *module);
+    registerBatchTypes(kModule);
 }
 
 } // namespace backend

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -31,6 +32,36 @@ std::atomic<bool> s_useProcessDescriptor{true};
 bool makePipe(int fds[2])
 {
     return ::pipe2(fds, O_CLOEXEC) == 0;
+}
+
+// A pseudo-terminal as a pipe: fds[0] the side the parent reads, fds[1] the
+// terminal the child writes to.
+bool makeTerminal(int fds[2])
+{
+    fds[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fds[0] < 0)
+        return false;
+    char name[128];
+    if (::grantpt(fds[0]) != 0 || ::unlockpt(fds[0]) != 0 || ::ptsname_r(fds[0], name, sizeof(name)) != 0)
+        return false;
+    fds[1] = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return fds[1] >= 0;
+}
+
+// The environment with TERM naming a terminal that can move the cursor.
+std::vector<QByteArray> terminalEnvironment()
+{
+    std::vector<QByteArray> env;
+    QByteArray term = "TERM=xterm";
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (!entry.startsWith("TERM="))
+            env.push_back(entry);
+        else if (entry != "TERM=" && entry != "TERM=dumb")
+            term = entry;
+    }
+    env.push_back(term);
+    return env;
 }
 
 void closeFd(int &fd)
@@ -127,7 +158,7 @@ bool ChildProcess::spawn()
         for (int *fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]})
             closeFd(*fd);
     };
-    if (!makePipe(in) || !makePipe(out) || !makePipe(err)) {
+    if (!makePipe(in) || !(m_outputToTerminal ? makeTerminal(out) : makePipe(out)) || !makePipe(err)) {
         closeAll();
         return false;
     }
@@ -140,6 +171,15 @@ bool ChildProcess::spawn()
     for (QByteArray &w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> envWords;
+    std::vector<char *> envp;
+    if (m_outputToTerminal) {
+        envWords = terminalEnvironment();
+        for (QByteArray &w : envWords)
+            envp.push_back(w.data());
+        envp.push_back(nullptr);
+    }
+    char **childEnv = m_outputToTerminal ? envp.data() : environ;
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -159,8 +199,8 @@ bool ChildProcess::spawn()
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    const int rc = path.contains('/') ? ::posix_spawn(&pid, path.constData(), &actions, &attr, argv.data(), environ)
-                                      : ::posix_spawnp(&pid, path.constData(), &actions, &attr, argv.data(), environ);
+    const int rc = path.contains('/') ? ::posix_spawn(&pid, path.constData(), &actions, &attr, argv.data(), childEnv)
+                                      : ::posix_spawnp(&pid, path.constData(), &actions, &attr, argv.data(), childEnv);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     closeFd(in[0]);

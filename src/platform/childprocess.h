@@ -32,6 +32,8 @@ class ChildProcess : public QProcess
     Q_OBJECT
 public:
     using QProcess::QProcess;
+    // No pseudo-terminals here: output stays a pipe.
+    void setOutputToTerminal(bool) {}
 };
 
 #else
@@ -55,6 +57,11 @@ public:
     QProcess::ProcessError error() const { return m_error; }
     int exitCode() const { return m_exitCode; }
     QProcess::ExitStatus exitStatus() const { return m_exitStatus; }
+    // For the next start: standard output goes to a pseudo-terminal (read
+    // back as standard output, "\n" as "\r\n") and TERM names a real
+    // terminal. Tools such as `adb push` report progress only to a terminal.
+    // Standard error stays a pipe.
+    void setOutputToTerminal(bool on) { m_outputToTerminal = on; }
 
     bool waitForStarted(int msecs = 30000);
     // Reads output while it waits; emits finished() before it returns true.
@@ -102,6 +109,7 @@ private:
     int m_exitCode = 0;
     pid_t m_pid = 0;
     bool m_startedPending = false;
+    bool m_outputToTerminal = false;
     int m_stdinFd = -1;
     Channel m_stdout;
     Channel m_stderr;

@@ -490,6 +490,42 @@ FluentFramelessWindow {
         function showError(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xEB90), "#c42b1c", 3000) }
     }
 
+    // ---- batch windows: file push and APK install, device groups, fault detection, LAN scan
+
+    PushFileWindow { id: pushFileWindow; objectName: "pushFileWindow"; mainWindow: mainWindow }
+    PushFileWindow { id: installApkWindow; objectName: "installApkWindow"; mainWindow: mainWindow; installApk: true }
+    DeviceGroupWindow { id: deviceGroupWindow; objectName: "deviceGroupWindow"; mainWindow: mainWindow }
+    FaultDetectWindow { id: faultDetectWindow; objectName: "faultDetectWindow" }
+    ScanWifiWindow {
+        id: scanWifiWindow
+        objectName: "scanWifiWindow"
+        mainWindow: mainWindow
+        Component.onCompleted: {
+            if (mainWindow.config.scanWifiOnStart)
+                delayAutoScan()
+        }
+    }
+
+    // The batch window behind a sidebar button, or null.
+    function batchWindow(id) {
+        var windows = { sendFile: pushFileWindow, installApk: installApkWindow, deviceGroup: deviceGroupWindow,
+                        faultDetect: faultDetectWindow, scanWifi: scanWifiWindow }
+        return windows[id] || null
+    }
+    // A push or install window opens only on a selection, unless a job of it still runs.
+    function toggleBatchWindow(id) {
+        var w = batchWindow(id)
+        if (!w)
+            return
+        if (!w.visible && w.isRunning === false && getSelectDeviceSerial().length === 0) {
+            showSelectDeviceTips()
+            return
+        }
+        w.visible = !w.visible
+        if (w.visible)
+            w.raise()
+    }
+
     InputPopup {
         id: groupNamePopup
         objectName: "groupNamePopup"

@@ -732,4 +732,292 @@
         <translation>群控窗口大小:</translation>
     </message>
 </context>
+<context>
+    <name>PushFileWindow</name>
+    <message>
+        <source>Install apk</source>
+        <translation>安装apk</translation>
+    </message>
+    <message>
+        <source>Send file</source>
+        <translation>发送文件</translation>
+    </message>
+    <message>
+        <source>Install apk finished</source>
+        <translation>安装apk完成</translation>
+    </message>
+    <message>
+        <source>Send file finished, %1 of %2 devices failed</source>
+        <translation>发送文件完成，%2 台设备中 %1 台失败</translation>
+    </message>
+    <message>
+        <source>Send file finished</source>
+        <translation>发送文件完成</translation>
+    </message>
+    <message>
+        <source>Install apk finished, %1 of %2 devices failed</source>
+        <translation>安装apk完成，%2 台设备中 %1 台失败</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>等待中</translation>
+    </message>
+    <message>
+        <source>Installing</source>
+        <translation>安装中</translation>
+    </message>
+    <message>
+        <source>Sending</source>
+        <translation>发送中</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>No file dialog here; drop the files on this window instead</source>
+        <translation>无法打开文件对话框，请把文件拖放到此窗口</translation>
+    </message>
+    <message>
+        <source>Select file</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>Apk files (*.apk)</source>
+        <translation>Apk 文件 (*.apk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Selected apk: </source>
+        <translation>选择的apk: </translation>
+    </message>
+    <message>
+        <source>Selected files: </source>
+        <translation>选择的文件: </translation>
+    </message>
+    <message>
+        <source>Select apk</source>
+        <translation>选择apk</translation>
+    </message>
+    <message>
+        <source>Choose files, or drop them here</source>
+        <translation>选择文件，或把文件拖放到这里</translation>
+    </message>
+    <message>
+        <source>Selected devices: </source>
+        <translation>选择的设备: </translation>
+    </message>
+    <message>
+        <source>Failed devices: </source>
+        <translation>失败的设备: </translation>
+    </message>
+    <message>
+        <source>Retry failed</source>
+        <translation>重试失败的</translation>
+    </message>
+    <message>
+        <source>Phones that fail are listed here with the reason</source>
+        <translation>失败的设备及原因会列在这里</translation>
+    </message>
+    <message>
+        <source>Start install</source>
+        <translation>开始安装</translation>
+    </message>
+    <message>
+        <source>Start send</source>
+        <translation>开始发送</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceGroupWindow</name>
+    <message>
+        <source>Device group</source>
+        <translation>设备分组</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Unauthorized</source>
+        <translation>未授权</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>启动中</translation>
+    </message>
+    <message>
+        <source>Mirroring</source>
+        <translation>投屏中</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Add group</source>
+        <translation>添加分组</translation>
+    </message>
+    <message>
+        <source>Devices list: </source>
+        <translation>设备列表: </translation>
+    </message>
+    <message>
+        <source>Unselect all</source>
+        <translation>取消全选</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Tag group</source>
+        <translation>标记分组</translation>
+    </message>
+    <message>
+        <source>Cancel tag</source>
+        <translation>取消标记</translation>
+    </message>
+    <message>
+        <source>Group list: </source>
+        <translation>分组列表: </translation>
+    </message>
+</context>
+<context>
+    <name>FaultDetectWindow</name>
+    <message>
+        <source>Fault detect</source>
+        <translation>故障检测</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Unauthorized</source>
+        <translation>未授权</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Devices: </source>
+        <translation>设备: </translation>
+    </message>
+    <message>
+        <source>Connected: </source>
+        <translation>已连接: </translation>
+    </message>
+    <message>
+        <source>Unauthorized: </source>
+        <translation>未授权: </translation>
+    </message>
+    <message>
+        <source>Offline: </source>
+        <translation>离线: </translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+</context>
+<context>
+    <name>ScanWifiWindow</name>
+    <message>
+        <source>Scan wifi</source>
+        <translation>扫描无线</translation>
+    </message>
+    <message>
+        <source>Invalid ip or port range or scope too large</source>
+        <translation>IP 或端口范围无效，或范围过大</translation>
+    </message>
+    <message>
+        <source>Scan wifi finished, found %1 devices</source>
+        <translation>扫描无线完成，发现 %1 台设备</translation>
+    </message>
+    <message>
+        <source>Start ip:</source>
+        <translation>起始 IP:</translation>
+    </message>
+    <message>
+        <source>End ip:</source>
+        <translation>结束 IP:</translation>
+    </message>
+    <message>
+        <source>Start port:</source>
+        <translation>起始端口:</translation>
+    </message>
+    <message>
+        <source>Stop port:</source>
+        <translation>结束端口:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Found: %1, connected: %2</source>
+        <translation>发现: %1，已连接: %2</translation>
+    </message>
+    <message>
+        <source>Ip list:</source>
+        <translation>IP 列表:</translation>
+    </message>
+    <message>
+        <source>Unselect all</source>
+        <translation>取消全选</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
 </TS>

@@ -766,6 +766,11 @@ int cmdSvc(const ShellCall &, const QStringList &, ShellIo &)
 
 QString Shell::installApk(Phone *phone, const QByteArray &apk, const QString &fileName, bool replace)
 {
+    if (phone->hasFault("install-fail")) {
+        const QString code = phone->faultValue("install-fail");
+        return QString("Failure [INSTALL_FAILED_%1]")
+            .arg(code.isEmpty() ? QStringLiteral("INSUFFICIENT_STORAGE") : code);
+    }
     if (apk.isEmpty())
         return "Failure [INSTALL_FAILED_INVALID_APK: Failed to parse: empty file]";
     // A test APK may name itself: lines "package=..." / "label=..." / "version=..."

@@ -48,6 +48,7 @@ Faults (--fault NAME[=VALUE] for all phones, --phone-fault I=NAME[=VALUE]):
   reject-server                          app_process fails at once
   no-wifi                                wlan0 has no inet address
   slow-shell=MS                          every shell command answers after MS (1000)
+  install-fail=CODE                      installs fail with INSTALL_FAILED_CODE (INSUFFICIENT_STORAGE)
 
 Events: JSON Lines in --event-log, {"t": microseconds, "mono": CLOCK_MONOTONIC
 microseconds, "phone", "kind", ...};

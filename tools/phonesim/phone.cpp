@@ -212,10 +212,9 @@ QString Phone::authFault() const
 
 QStringList Phone::knownFaults()
 {
-    return {"unauthorized",         "authorizing",   "offline",   "drop-adb",      "refuse-reverse",
-            "handshake-delay",      "handshake-cut", "video-cut", "zero-size",     "bad-device-msg",
-            "oversized-device-msg", "server-exit",   "no-wifi",   "reject-server", "slow-shell",
-            "control-cut"};
+    return {"unauthorized",  "authorizing",   "offline",    "drop-adb",       "refuse-reverse",       "handshake-delay",
+            "handshake-cut", "video-cut",     "zero-size",  "bad-device-msg", "oversized-device-msg", "server-exit",
+            "no-wifi",       "reject-server", "slow-shell", "install-fail",   "control-cut"};
 }
 
 void Phone::setFault(const QString &name, bool on, const QString &value)

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
@@ -32,6 +33,7 @@ AdbCommandBridge::AdbCommandBridge(DeviceManager *manager, QObject *parent)
     connect(m_process, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), this,
             &AdbCommandBridge::onSerialFinished);
     connect(m_process, &platform::ChildProcess::errorOccurred, this, &AdbCommandBridge::onSerialError);
+    connect(m_process, &platform::ChildProcess::readyReadStandardOutput, this, &AdbCommandBridge::onSerialOutput);
 }
 
 AdbCommandBridge::~AdbCommandBridge()
@@ -155,17 +157,71 @@ void AdbCommandBridge::pump()
         return;
     m_current = m_queue.dequeue();
     m_output.clear();
+    m_pushBytes.clear();
+    m_pushScanned = 0;
+    m_pushPercent = -1;
     const QStringList args = taskArguments(m_current);
     qInfo().noquote() << "[adbcmd]" << joined(args);
     m_busy = true;
+    // adb reports a push's progress only to a terminal.
+    m_process->setOutputToTerminal(m_current.isPush);
     m_process->start(adbPath(), args);
+}
+
+void AdbCommandBridge::onSerialOutput()
+{
+    if (!m_busy || !m_current.isPush)
+        return;
+    m_pushBytes += m_process->readAllStandardOutput();
+    // Reports look like "\r[ 42%] /sdcard/Download/name"; a report cut at the
+    // end of this read is found whole in the next one.
+    static const QRegularExpression report(QStringLiteral("\\[\\s*(\\d{1,3})%\\]"));
+    const QString text = QString::fromLatin1(m_pushBytes.mid(m_pushScanned));
+    int percent = -1;
+    int end = 0;
+    for (auto it = report.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        percent = m.captured(1).toInt();
+        end = m.capturedEnd();
+    }
+    m_pushScanned += end;
+    if (percent > m_pushPercent) {
+        m_pushPercent = percent;
+        emit pushFileProgress(m_current.tag, m_current.serial, m_current.index, m_current.total, percent);
+    }
+}
+
+void AdbCommandBridge::takeSerialOutput()
+{
+    if (m_current.isPush) {
+        m_pushBytes += m_process->readAllStandardOutput();
+        m_output += pushOutputText(QString::fromUtf8(m_pushBytes));
+        m_pushBytes.clear();
+    } else {
+        m_output += QString::fromUtf8(m_process->readAllStandardOutput());
+    }
+    m_output += QString::fromUtf8(m_process->readAllStandardError());
+}
+
+QString AdbCommandBridge::pushOutputText(const QString &terminalText)
+{
+    static const QRegularExpression cursorCode(QStringLiteral("\\x1b\\[[0-9;?]*[A-Za-z]"));
+    static const QRegularExpression progressLine(QStringLiteral("^\\[\\s*\\d{1,3}%\\] "));
+    static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n]"));
+    QString text = terminalText;
+    text.remove(cursorCode);
+    QStringList lines;
+    for (const QString &piece : text.split(lineEnd, Qt::SkipEmptyParts)) {
+        if (!progressLine.match(piece).hasMatch() && !piece.trimmed().isEmpty())
+            lines << piece;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void AdbCommandBridge::onSerialFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (m_busy) {
-        m_output += QString::fromUtf8(m_process->readAllStandardOutput());
-        m_output += QString::fromUtf8(m_process->readAllStandardError());
+        takeSerialOutput();
         finishCurrent(status == QProcess::NormalExit && exitCode == 0);
     }
     // Also after an ignored second notice: only now may the next one start.
@@ -180,8 +236,7 @@ void AdbCommandBridge::onSerialError(QProcess::ProcessError error)
     if (!m_busy)
         return;
     // What a crashed command printed before it died is still its output.
-    m_output += QString::fromUtf8(m_process->readAllStandardOutput());
-    m_output += QString::fromUtf8(m_process->readAllStandardError());
+    takeSerialOutput();
     finishCurrent(false);
 }
 
@@ -194,10 +249,12 @@ void AdbCommandBridge::finishCurrent(bool success)
     m_current = Task();
     const QString text = m_output.trimmed();
     m_output.clear();
-    if (task.isPush)
+    if (task.isPush) {
+        emit pushResult(task.tag, task.serial, task.index, task.total, text, success);
         emit pushProgress(task.tag, task.serial, task.index, task.total);
-    else
+    } else {
         emit commandResult(task.tag, task.serial, text, success);
+    }
     auto it = m_pending.find(task.tag);
     if (it != m_pending.end() && --it.value() <= 0) {
         m_pending.erase(it);

@@ -78,18 +78,32 @@ public:
     QString adbPath() const;
 
     static bool isMediaFileName(const QString &fileName);
+    // The text of `adb push` run on a terminal without its progress lines,
+    // carriage returns and cursor codes.
+    static QString pushOutputText(const QString &terminalText);
 
 signals:
     void commandResult(const QString &tag, const QString &serial, const QString &output, bool success);
     void commandBatchFinished(const QString &tag);
     void pushProgress(const QString &tag, const QString &serial, int done, int total);
     void pushFinished(const QString &tag);
+    // While a push copies: adb's own progress report, percent of that file.
+    // adb reports it only to a terminal; where none can be given (Windows)
+    // the push reports only its end.
+    void pushFileProgress(const QString &tag, const QString &serial, int index, int total, int percent);
+    // One push ended, before its pushProgress: adb's text without its
+    // progress lines (the phone's refusal, a device gone) and whether the
+    // file arrived.
+    void pushResult(const QString &tag, const QString &serial, int index, int total, const QString &output,
+                    bool success);
 
 private:
     static QStringList withSerial(const QString &serial, const QStringList &args);
     static QStringList taskArguments(const Task &task);
     void pump();
     void schedulePump();
+    void onSerialOutput();
+    void takeSerialOutput();
     void onSerialFinished(int exitCode, QProcess::ExitStatus status);
     void onSerialError(QProcess::ProcessError error);
     void finishCurrent(bool success);
@@ -103,6 +117,9 @@ private:
     bool m_pumpScheduled = false;
     Task m_current;
     QString m_output;
+    QByteArray m_pushBytes; // a running push's standard output so far (undecoded)
+    int m_pushScanned = 0;  // of m_pushBytes, searched for progress reports
+    int m_pushPercent = -1;
     QMap<QString, int> m_pending;
     QHash<platform::ChildProcess *, ParallelTask> m_running;
     QMap<QString, int> m_parallelPending;

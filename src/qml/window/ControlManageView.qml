@@ -30,13 +30,13 @@ Column {
 
             Repeater {
                 model: [
-                    { id: "sendFile", text: qsTr("Send file") },
-                    { id: "installApk", text: qsTr("Install apk") },
+                    { id: "sendFile", text: qsTr("Send file"), available: true },
+                    { id: "installApk", text: qsTr("Install apk"), available: true },
                     { id: "adbCmd", text: qsTr("Adb cmd") },
-                    { id: "scanWifi", text: qsTr("Scan wifi") },
-                    { id: "faultDetect", text: qsTr("Fault detect") },
+                    { id: "scanWifi", text: qsTr("Scan wifi"), available: true },
+                    { id: "faultDetect", text: qsTr("Fault detect"), available: true },
                     { id: "textDistribute", text: qsTr("Text distribute") },
-                    { id: "deviceGroup", text: qsTr("Device group") },
+                    { id: "deviceGroup", text: qsTr("Device group"), available: true },
                     { id: "timedTask", text: qsTr("Timed task") },
                     { id: "scriptManage", text: qsTr("Script manage"), available: true },
                     { id: "setting", text: qsTr("Setting"), available: true }
@@ -106,6 +106,8 @@ Column {
             NativeDialog.openPath(NativeDialog.scriptsPath())
         else if (id === "setting")
             settingRequested()
+        else if (mainWindow && mainWindow.batchWindow(id))
+            mainWindow.toggleBatchWindow(id)
     }
 
     function addGroup(text) { GroupViewModel.addGroup(text) }

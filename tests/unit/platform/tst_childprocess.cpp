@@ -51,6 +51,8 @@ private slots:
     void outcomes_data();
     void outcomes();
     void inputStaysOpen();
+    void outputToTerminal_data();
+    void outputToTerminal();
     void waitTimesOut();
     void destroyingReapsTheChild_data();
     void destroyingReapsTheChild();
@@ -136,6 +138,51 @@ void TestChildProcess::inputStaysOpen()
     p.kill();
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
+}
+
+void TestChildProcess::outputToTerminal_data()
+{
+    QTest::addColumn<QByteArray>("parentTerm"); // "-": unset
+    QTest::addColumn<QByteArray>("childTerm");
+    QTest::newRow("unset") << QByteArray("-") << QByteArray("xterm");
+    QTest::newRow("dumb") << QByteArray("dumb") << QByteArray("xterm");
+    QTest::newRow("kept") << QByteArray("screen-256color") << QByteArray("screen-256color");
+}
+
+// Progress that tools print only to a terminal reaches the parent; standard
+// error stays a pipe, and everything written before the end is read.
+void TestChildProcess::outputToTerminal()
+{
+    QFETCH(QByteArray, parentTerm);
+    QFETCH(QByteArray, childTerm);
+    const QByteArray saved = qgetenv("TERM");
+    const bool hadTerm = qEnvironmentVariableIsSet("TERM");
+    if (parentTerm == "-")
+        qunsetenv("TERM");
+    else
+        qputenv("TERM", parentTerm);
+    ChildProcess p;
+    Run run;
+    record(p, run);
+    p.setOutputToTerminal(true);
+    p.start(QStringLiteral("/bin/sh"),
+            {"-c",
+             "[ -t 1 ] && echo out-tty; [ -t 2 ] || echo err-pipe >&2; echo \"term=$TERM\"; head -c 100000 /dev/zero"});
+    if (hadTerm)
+        qputenv("TERM", saved);
+    else
+        qunsetenv("TERM");
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(run.events.last(), QStringLiteral("finished:0:0"));
+    QVERIFY2(run.out.startsWith("out-tty\r\nterm=" + childTerm + "\r\n"), run.out.left(80).constData());
+    QCOMPARE(run.out.count('\0'), 100000);
+    QCOMPARE(run.err, QByteArray("err-pipe\n"));
+
+    // The next start without the option writes to a pipe again.
+    p.setOutputToTerminal(false);
+    p.start(QStringLiteral("/bin/sh"), {"-c", "[ -t 1 ] || echo out-pipe"});
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(run.out.mid(run.out.lastIndexOf('\0') + 1), QByteArray("out-pipe\n"));
 }
 
 void TestChildProcess::waitTimesOut()

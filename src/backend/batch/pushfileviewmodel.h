@@ -1,0 +1,97 @@
+// The job behind the "Send file" and "Install apk" windows: pushes the chosen
+// files to every target phone through the command service (then, for APKs,
+// installs each with the package manager) and keeps each phone's outcome, in
+// the phone's own words, so that the failed phones can be run again alone.
+// User-interface thread only; nothing here waits on a phone.
+#pragma once
+
+#include "batch/batchresultmodel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+class AdbCommandBridge;
+class DeviceListModel;
+
+class PushFileViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool installApk READ installApk WRITE setInstallApk NOTIFY installApkChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    // 0 … 1 over every push (and install) of the job, moving within a push.
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QObject *results READ results CONSTANT)
+
+public:
+    static constexpr char kFileDir[] = "/sdcard/Download/";
+    static constexpr char kApkDir[] = "/data/local/tmp/";
+
+    // The documents' form: the command service of the documents and the shared device list.
+    explicit PushFileViewModel(QObject *parent = nullptr);
+    PushFileViewModel(AdbCommandBridge *commands, DeviceListModel *devices, QObject *parent = nullptr);
+
+    bool installApk() const { return m_installApk; }
+    void setInstallApk(bool on);
+    bool running() const { return m_running; }
+    double progress() const { return m_progress; }
+    QObject *results() const { return m_results; }
+    BatchResultModel *resultModel() const { return m_results; }
+
+    // The phones shown before a job starts; ignored while one runs.
+    Q_INVOKABLE void setTargets(const QStringList &serials);
+    // A running job of this window is stopped first.
+    Q_INVOKABLE void startPushFiles(const QStringList &serials, const QStringList &fileUrls);
+    Q_INVOKABLE void stopPushFiles();
+    // The last job's files again, on the phones that failed, the others keep their results.
+    Q_INVOKABLE void retryFailed();
+
+    // The file name a URL's file has on the phone: its last segment, URL-decoded.
+    static QString remoteFileName(const QString &fileUrl);
+    // `text` as one word of the phone's shell.
+    static QString shellQuoted(const QString &text);
+
+signals:
+    void installApkChanged();
+    void runningChanged();
+    void progressChanged();
+    // Progress in percent; isFinal when the job has ended (not when stopped).
+    void signalPushFileFinished(int progress, bool isFinal);
+    // The installs ended; msg lists each failed phone with its reasons.
+    void signalInstallApkFinished(bool success, const QString &msg);
+
+private:
+    struct Phone
+    {
+        int pushesLeft = 0;
+        int installsLeft = 0;
+        QQueue<int> installs; // file indices whose install runs, in queue order
+        bool failed = false;
+    };
+
+    QString pushTag() const;
+    void run(const QStringList &serials);
+    void onPushFileProgress(const QString &tag, const QString &serial, int index, int total, int percent);
+    void onPushResult(const QString &tag, const QString &serial, int index, int total, const QString &output,
+                      bool success);
+    void onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success);
+    void fail(const QString &serial, int index, const QString &text);
+    void unitsDone(const QString &serial, int units);
+    void setRunning(bool on);
+    void updateProgress();
+
+    QPointer<AdbCommandBridge> m_commands;
+    BatchResultModel *m_results;
+    bool m_installApk = false;
+    bool m_running = false;
+    QStringList m_fileUrls;
+    QHash<QString, Phone> m_phones;
+    int m_units = 0;
+    int m_unitsDone = 0;
+    double m_currentPush = 0; // fraction of the push now copying
+    double m_progress = 0;
+    int m_percent = -1;
+};
