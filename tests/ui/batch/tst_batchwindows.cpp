@@ -316,10 +316,11 @@ private slots:
         shootAll(groups, QStringLiteral("devicegroup"));
 
         QList<QQuickItem *> members = delegates(memberView, QStringLiteral("deviceRow"));
+        // Read before the untag: the member list's rows are made anew then.
+        const QString untagged = members[0]->property("serial").toString();
         click(groups, members[0]);
         click(groups, item(groups, QStringLiteral("untagButton")));
         QTRY_COMPARE(delegates(memberView, QStringLiteral("deviceRow")).size(), 1);
-        const QString untagged = members[0]->property("serial").toString();
         for (int i = 0; i < kPhones; ++i) {
             QmlDevice *d = m_world.device(i);
             const bool inGroup = tagged.contains(d->serial()) && d->serial() != untagged;
