@@ -11,6 +11,7 @@
 #include "discovery/devicemanager.h"
 #include "displayguard.h"
 #include "phonesimfixture.h"
+#include "services/adbcommandbridge.h"
 #include "services/languagemanagebridge.h"
 
 #include <QDir>
@@ -249,7 +250,9 @@ private slots:
         selectOnly({0, 2});
         const int before[kPhones] = {swipes(0), swipes(1), swipes(2)};
         QVERIFY(click(w, item(w, QStringLiteral("shellCommand_9"))));
+        // The phones answer in the device list's order.
         QTRY_VERIFY_WITH_TIMEOUT(outputText().contains("[" + serial(2) + "] (no output)"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(outputText().contains("[" + serial(0) + "] (no output)"), 20000);
         QVERIFY(outputText().contains(QStringLiteral("]>Executed [Swipe up] on 2 devices")));
         QCOMPARE(outputText().count("[" + serial(0) + "] (no output)"), 1);
         QCOMPARE(outputText().count(QStringLiteral("]>output:")), 2);
@@ -263,22 +266,24 @@ private slots:
         input->setProperty("text", QStringLiteral("shell  echo  hello   world"));
         QVERIFY(click(w, item(w, QStringLiteral("shellExecButton"))));
         QTRY_VERIFY_WITH_TIMEOUT(outputText().contains("[" + serial(2) + "] hello world"), 20000);
-        QVERIFY(outputText().contains("[" + serial(0) + "] hello world"));
+        QTRY_VERIFY_WITH_TIMEOUT(outputText().contains("[" + serial(0) + "] hello world"), 20000);
 
         // Results hidden: the run is told, the answers are not.
         QVERIFY(click(w, item(w, QStringLiteral("shellResultsSwitch"))));
         const int outputs = outputText().count(QStringLiteral("]>output:"));
+        QSignalSpy answers(backend::documentAdbCommandBridge(), &AdbCommandBridge::commandResult);
         input->setProperty("text", QStringLiteral("nosuchcmd"));
         QVERIFY(click(w, item(w, QStringLiteral("shellExecButton"))));
         QTRY_VERIFY(outputText().contains(QStringLiteral("Executed [nosuchcmd] on 2 devices")));
-        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 2, 20000);
         QCOMPARE(outputText().count(QStringLiteral("]>output:")), outputs);
         QVERIFY(click(w, item(w, QStringLiteral("shellResultsSwitch"))));
         QVERIFY(click(w, item(w, QStringLiteral("shellExecButton"))));
-        QTRY_VERIFY_WITH_TIMEOUT(outputText().contains("[" + serial(0) +
-                                                       "] (failed) /system/bin/sh: nosuchcmd: "
-                                                       "inaccessible or not found"),
-                                 20000);
+        for (int phone : {0, 2}) {
+            const QString failed =
+                "[" + serial(phone) + "] (failed) /system/bin/sh: nosuchcmd: inaccessible or not found";
+            QTRY_VERIFY_WITH_TIMEOUT(outputText().contains(failed), 20000);
+        }
 
         // Add: the popup starts from the input line.
         input->setProperty("text", QStringLiteral("echo added"));
@@ -315,8 +320,10 @@ private slots:
         QCOMPARE(eval(QStringLiteral("adbCommands[2].id")).toString(), QStringLiteral("1"));
         QVERIFY(click(w, item(w, QStringLiteral("deleteCommand_13"))));
         QTRY_VERIFY(!item(w, QStringLiteral("shellCommand_13")));
+        // A run would be told in the output at once.
+        const QString told = outputText();
         QVERIFY(click(w, item(w, QStringLiteral("shellCommand_9"))));
-        QTest::qWait(500);
+        QCOMPARE(outputText(), told);
         QCOMPARE(swipes(0), swipesBefore);
         QVERIFY(click(w, item(w, QStringLiteral("shellEditSwitch"))));
 
@@ -353,7 +360,7 @@ private slots:
         selectOnly({0, 1});
         QTRY_VERIFY(save->isEnabled());
 
-        // A swipe every second, twice, on the two selected phones.
+        // A swipe every two seconds, twice, on the two selected phones.
         QObject *taskCombo = item(w, QStringLiteral("timedTaskCombo"));
         const QVariantList tasks = taskCombo->property("model").toList();
         int swipeRow = -1;
@@ -361,7 +368,7 @@ private slots:
             swipeRow = tasks.at(i).toMap().value("value").toInt() == 9 ? i : swipeRow;
         QVERIFY(swipeRow >= 0);
         choose(taskCombo, swipeRow);
-        item(w, QStringLiteral("timedIntervalS"))->setProperty("text", QStringLiteral("1"));
+        item(w, QStringLiteral("timedIntervalS"))->setProperty("text", QStringLiteral("2"));
         item(w, QStringLiteral("timedRepeat"))->setProperty("text", QStringLiteral("2"));
         item(w, QStringLiteral("timedIntervalM"))->setProperty("text", QString());
         QVERIFY(!save->isEnabled());

@@ -27,16 +27,19 @@ class TestTimedTasks : public QObject
 
     FakeAdbLog m_adb;
 
+    // Without adb (the default) no phone is ever busy, so every due run is
+    // told; the count tests do not depend on how fast the scripted adb answers.
     struct World
     {
         DeviceListModel devices;
         AdbCommandBridge commands;
         ShellViewModel shell{nullptr, QString()};
-        TimedTaskViewModel tasks{&devices, &commands};
+        TimedTaskViewModel tasks;
         QSignalSpy triggered{&tasks, &TimedTaskViewModel::taskTriggered};
         QAbstractItemModelTester tester{&tasks, QAbstractItemModelTester::FailureReportingMode::QtTest};
 
-        explicit World(const QStringList &serials)
+        explicit World(const QStringList &serials, bool withAdb = false)
+            : tasks(&devices, withAdb ? &commands : nullptr)
         {
             for (const QString &s : serials)
                 devices.addDevice(s)->setDeviceState(QmlDevice::Connected);
@@ -102,8 +105,20 @@ private slots:
         QCOMPARE(w.triggered.count(), runs);
         QCOMPARE(w.runCount(id), runs);
         QVERIFY(!w.running(id));
-        QTRY_COMPARE(m_adb.deviceCalls().size(), runs);
-        QCOMPARE(m_adb.deviceCalls().first(), QStringLiteral("-s A ") + kSwipeUpCall);
+    }
+
+    void commandsOfARun()
+    {
+        World w({QStringLiteral("A"), QStringLiteral("B")}, true);
+        w.tasks.addShellTask(1, -1, 5000, 0, 0, {QStringLiteral("A"), QStringLiteral("B")}, kSwipeUp);
+        QTRY_COMPARE_WITH_TIMEOUT(m_adb.deviceCalls().size(), 2, 10000);
+        w.tasks.addVarelActionsTask(1, -1, 5000, 0, 0, {QStringLiteral("B")}, kHome);
+        QTRY_COMPARE_WITH_TIMEOUT(m_adb.deviceCalls().size(), 3, 10000);
+        QCOMPARE(m_adb.deviceCalls(),
+                 QStringList({"-s A " + kSwipeUpCall, "-s B " + kSwipeUpCall, "-s B shell input keyevent 3"}));
+        QTRY_COMPARE(w.field(2, TimedTaskViewModel::TaskResultsRole).toList().size(), 1);
+        QCOMPARE(w.field(2, TimedTaskViewModel::TaskResultsRole).toList().first().toMap().value("state").toString(),
+                 QStringLiteral("ok"));
     }
 
     void stopEndsAndStartContinues()
@@ -123,8 +138,6 @@ private slots:
         w.tasks.stopTask(id);
         QCOMPARE(w.triggered.last().at(0).toInt(), int(TimedTaskViewModel::ActionTask));
         QCOMPARE(w.triggered.last().at(1).toInt(), kHome);
-        QTRY_VERIFY(!m_adb.deviceCalls().isEmpty());
-        QCOMPARE(m_adb.deviceCalls().first(), QStringLiteral("-s A shell input keyevent 3"));
     }
 
     void removedTaskNeverRunsAgain()
@@ -209,7 +222,7 @@ private slots:
     void noOverlappingRunsOnAPhone()
     {
         qputenv("FAKE_ADB_DELAY", "1");
-        World w({QStringLiteral("A"), QStringLiteral("B")});
+        World w({QStringLiteral("A"), QStringLiteral("B")}, true);
         const int id = w.tasks.addShellTask(6, -1, 40, 0, 0, {QStringLiteral("A"), QStringLiteral("B")}, kSwipeUp);
         QTRY_VERIFY_WITH_TIMEOUT(!w.running(id), 5000);
         QCOMPARE(w.runCount(id), 6);
@@ -247,7 +260,7 @@ private slots:
 
     void deletedCommandDoesNothing()
     {
-        World w({QStringLiteral("A")});
+        World w({QStringLiteral("A")}, true);
         w.shell.removeShellCmd(kSwipeUp);
         w.tasks.addShellTask(2, -1, 40, 0, 0, {QStringLiteral("A")}, kSwipeUp);
         w.tasks.addVarelActionsTask(1, -1, 40, 0, 0, {QStringLiteral("A")}, 99);
