@@ -171,7 +171,11 @@ FluentFramelessWindow {
 
                     Row {
                         height: 30
-                        FluentText { width: form.labelWidth; height: parent.height; text: qsTr("Selected devices:") }
+                        FluentText {
+                            width: Math.max(form.labelWidth, implicitWidth + 6)
+                            height: parent.height
+                            text: qsTr("Selected devices:")
+                        }
                         FluentText {
                             objectName: "timedSelectedCount"
                             height: parent.height
