@@ -54,7 +54,8 @@ Settings {
     property bool enterAsSend: false
 
     // Text distribution
-    property bool textDistributeMode: false
+    // 0 single line, 1 paragraph, 2 numbered; older stores hold true/false.
+    property int textDistributeMode: 0
     property string textDistributeSeparator: "\n"
     property int textDistributeDeviceScope: 0
     property int textDistributePartIndex: -1
@@ -119,6 +120,15 @@ Settings {
         }
     }
 
+    // The mode was once stored as a bool: true meant paragraphs.
+    function readLegacyTextDistributeMode() {
+        var stored = value("textDistributeMode", textDistributeMode)
+        if (stored === true || stored === "true")
+            textDistributeMode = 1
+        else if (stored === false || stored === "false")
+            textDistributeMode = 0
+    }
+
     // A user-data path without the program's folder name is from an older
     // layout and is replaced.
     function runStartupFixups() {
@@ -161,6 +171,7 @@ Settings {
     // Stored values are loaded before this runs.
     Component.onCompleted: {
         restoreEmptyTexts()
+        readLegacyTextDistributeMode()
         runStartupFixups()
     }
 }

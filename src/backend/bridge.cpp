@@ -11,6 +11,10 @@
 #include "discovery/scanwifibridge.h"
 #include "mirror/mirrormanager.h"
 #include "mirror/qmldevicecontroller.h"
+#include "operator/shellviewmodel.h"
+#include "operator/textdistributeviewmodel.h"
+#include "operator/timedtaskviewmodel.h"
+#include "operator/varelchatviewmodel.h"
 #include "services/adbcommandbridge.h"
 #include "services/languagemanagebridge.h"
 #include "services/nativedialogbridge.h"
@@ -122,6 +126,26 @@ QObject *createNativeDialog(QQmlEngine *, QJSEngine *)
     return sharedWithEngine(NativeDialogBridge::instance());
 }
 
+// The operator windows: the documents' command service for the shell table
+// and the timed tasks, and one timed-task list for the process, which drops
+// the tasks of the phones the device list names.
+AdbCommandBridge *documentAdbCommandBridge()
+{
+    return static_cast<AdbCommandBridge *>(createAdbCommandBridge(nullptr, nullptr));
+}
+
+QObject *createTimedTaskViewModel(QQmlEngine *, QJSEngine *)
+{
+    static TimedTaskViewModel *viewModel = nullptr;
+    if (!viewModel) {
+        viewModel = new TimedTaskViewModel();
+        auto *devices = static_cast<DeviceListViewModelBridge *>(createDeviceListViewModel(nullptr, nullptr));
+        QObject::connect(devices, &DeviceListViewModelBridge::signalRemoveTasksForDevices, viewModel,
+                         &TimedTaskViewModel::removeTasksForDevices);
+    }
+    return sharedWithEngine(viewModel);
+}
+
 void registerTypes()
 {
     qmlRegisterUncreatableType<QmlDevice>(kModule, 1, 0, "DeviceViewModel",
@@ -142,6 +166,10 @@ void registerTypes()
     // so that they take one place in this registry.
     void registerBatchTypes(const char *module);
     registerBatchTypes(kModule);
+    qmlRegisterType<ShellViewModel>(kModule, 1, 0, "ShellViewModel");
+    qmlRegisterSingletonType<TimedTaskViewModel>(kModule, 1, 0, "TimedTaskViewModel", createTimedTaskViewModel);
+    qmlRegisterType<TextDistributeViewModel>(kModule, 1, 0, "TextDistributeViewModel");
+    qmlRegisterType<VarelChatViewModel>(kModule, 1, 0, "VarelChatViewModel");
 }
 
 } // namespace backend

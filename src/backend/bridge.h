@@ -36,6 +36,11 @@ QObject *createAdbCommandBridge(QQmlEngine *, QJSEngine *);
 QObject *createScanWifi(QQmlEngine *, QJSEngine *);
 QObject *createNativeDialog(QQmlEngine *, QJSEngine *);
 
+// The operator windows: the documents' command service (the "AdbCommandBridge"
+// singleton) and the process-wide timed tasks.
+AdbCommandBridge *documentAdbCommandBridge();
+QObject *createTimedTaskViewModel(QQmlEngine *, QJSEngine *);
+
 void registerTypes();
 QObject *sharedWithEngine(QObject *object);
 

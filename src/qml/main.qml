@@ -155,42 +155,32 @@ FluentFramelessWindow {
         return true
     }
 
-    readonly property var adbCommands: [
-        { id: "douyin", text: qsTr("Open Douyin"), pkg: "com.ss.android.ugc.aweme", tip: qsTr("Opening Douyin") },
-        { id: "xiaohongshu", text: qsTr("Open Xiaohongshu"), pkg: "com.xingin.xhs", tip: qsTr("Opening Xiaohongshu") },
-        { id: "wechat", text: qsTr("Open WeChat"), pkg: "com.tencent.mm", tip: qsTr("Opening WeChat") },
-        { id: "xianyu", text: qsTr("Open Xianyu"), pkg: "com.taobao.idlefish", tip: qsTr("Opening Xianyu") },
-        { id: "varelpelo", text: qsTr("Open Varel Pelo"), pkg: "com.morlint.pelo", tip: qsTr("Opening Varel Pelo") },
-        { id: "varelbrantoke", text: qsTr("Open Varel Brantoke"), pkg: "com.morlint.brantoke", tip: qsTr("Opening Varel Brantoke") },
-        { id: "browser", text: qsTr("Open browser"), enabled: typeof LinkConfig !== "undefined", tip: laterTip },
-        { id: "screenshot", text: qsTr("Screenshot") },
-        { id: "swipeup", text: qsTr("Swipe up"), shell: "input swipe 360 740 360 156" },
-        { id: "swipedown", text: qsTr("Swipe down"), shell: "input swipe 360 156 360 740" },
-        { id: "swipeleft", text: qsTr("Swipe left"), shell: "input swipe 560 480 160 480" },
-        { id: "swiperight", text: qsTr("Swipe right"), shell: "input swipe 160 480 560 480" }
-    ]
+    // The Adb command grid shows the shell command table; its built-in app
+    // commands launch through the resolved launch activity, with a tip.
+    readonly property var adbCommandTips: ({
+        1: qsTr("Opening Douyin"), 2: qsTr("Opening Xiaohongshu"), 3: qsTr("Opening WeChat"),
+        4: qsTr("Opening Xianyu"), 5: qsTr("Opening Varel Pelo"), 6: qsTr("Opening Varel Brantoke")
+    })
+    readonly property var adbCommands: shellViewModel.commandList.map(function (c) {
+        return { id: String(c.shellId), text: qsTranslate("ShellViewModel", c.shellName),
+                 enabled: c.shellId !== ShellViewModel.BrowserCommandId || typeof LinkConfig !== "undefined", tip: laterTip }
+    })
 
     // Returns false when nothing was run (no selection or an unknown id).
     function runAdbCommand(id) {
-        var entry = null
-        for (var i = 0; i < adbCommands.length; ++i) {
-            if (adbCommands[i].id === id)
-                entry = adbCommands[i]
-        }
+        var entry = shellViewModel.findCmd(Number(id))
         if (!entry)
             return false
         if (getSelectDeviceSerial().length === 0) {
             showSelectDeviceTips()
             return false
         }
-        if (entry.pkg)
-            return runLaunchAppOnSelected(entry.pkg, entry.tip)
-        if (entry.shell)
-            return runShellOnSelected(["shell", entry.shell], "adb-swipe", "", true)
-        if (id === "browser")
-            return runShellOnSelected(["shell", "input keyevent 3 && am start -a android.intent.action.VIEW -d "
-                                       + LinkConfig.browserUrl()], "adb-openapp", qsTr("Opening browser"), true)
-        if (id === "screenshot") {
+        var args = shellViewModel.shellArguments(entry.shellCmd)
+        if (adbCommandTips[entry.shellId] && args.indexOf("-p") > 0)
+            return runLaunchAppOnSelected(args[args.indexOf("-p") + 1], adbCommandTips[entry.shellId])
+        if (entry.shellId === ShellViewModel.BrowserCommandId)
+            return runShellOnSelected(["shell", entry.shellCmd], "adb-openapp", qsTr("Opening browser"), true)
+        if (entry.shellId === ShellViewModel.ScreenshotCommandId) {
             var serials = getSelectDeviceSerial()
             for (var s = 0; s < serials.length; ++s) {
                 var d = getDeviceViewModelBySerial(serials[s])
@@ -200,7 +190,7 @@ FluentFramelessWindow {
             showToastInfo(qsTr("Screenshot saved"))
             return true
         }
-        return false
+        return runShellOnSelected(args, entry.shellId < ShellViewModel.FirstUserId ? "adb-swipe" : "menu-command", "", true)
     }
 
     // Device windows arrive with a later version; these keep their callers working meanwhile.
@@ -479,6 +469,56 @@ FluentFramelessWindow {
     // ---- owned windows and popups
 
     SettingWindow { id: settingWindow; visible: false }
+
+    // ---- operator windows: shell commands, timed tasks, text distribution, quick messages
+
+    ShellViewModel { id: shellViewModel; objectName: "shellViewModel" }
+    ShellWindow { id: shellWindow; objectName: "shellWindow"; mainWindow: mainWindow; shellViewModel: shellViewModel }
+    TimedTaskWindow { id: timedTaskWindow; objectName: "timedTaskWindow"; shellViewModel: shellViewModel }
+    TextDistributeWindow {
+        id: textDistributeWindow
+        objectName: "textDistributeWindow"
+        mainWindow: mainWindow
+        config: mainWindow.config
+    }
+    // Made on first use with no parent window, so it stays up while the main window is hidden.
+    property var varelChatWindow: null
+    Component { id: varelChatComponent; VarelChatWindow { objectName: "varelChatWindow" } }
+    function varelChat() {
+        if (!varelChatWindow)
+            varelChatWindow = varelChatComponent.createObject(null, { config: config })
+        return varelChatWindow
+    }
+
+    // The sidebar's operator buttons toggle their windows; false for other ids.
+    function toggleOperatorWindow(id) {
+        var window = id === "adbCmd" ? shellWindow : id === "timedTask" ? timedTaskWindow
+                                                    : id === "textDistribute" ? textDistributeWindow : null
+        if (!window)
+            return false
+        if (window.visible) {
+            window.hide()
+        } else {
+            window.show()
+            window.raise()
+        }
+        return true
+    }
+    function showVarelChatForDevice(device) {
+        var chat = varelChat()
+        if (device)
+            chat.setTargetDevice(device.serial, device.number, device.name)
+        chat.show()
+        chat.raise()
+    }
+    function clearVarelChatTarget(serial) {
+        if (varelChatWindow && varelChatWindow.targetDeviceSerial === serial)
+            varelChatWindow.clearTargetDevice()
+    }
+    function raiseVarelChatWindow() {
+        if (varelChatWindow && varelChatWindow.visible)
+            varelChatWindow.raise()
+    }
 
     FluentToast {
         id: toast

@@ -1020,4 +1020,581 @@
         <translation>停止</translation>
     </message>
 </context>
+<context>
+    <name>ShellViewModel</name>
+    <message>
+        <source>Open Douyin</source>
+        <translation>打开抖音</translation>
+    </message>
+    <message>
+        <source>Open Xiaohongshu</source>
+        <translation>打开小红书</translation>
+    </message>
+    <message>
+        <source>Open WeChat</source>
+        <translation>打开微信</translation>
+    </message>
+    <message>
+        <source>Open Xianyu</source>
+        <translation>打开闲鱼</translation>
+    </message>
+    <message>
+        <source>Open Varel Pelo</source>
+        <translation>打开 Varel Pelo</translation>
+    </message>
+    <message>
+        <source>Open Varel Brantoke</source>
+        <translation>打开 Varel Brantoke</translation>
+    </message>
+    <message>
+        <source>Open browser</source>
+        <translation>打开浏览器</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Swipe up</source>
+        <translation>上滑</translation>
+    </message>
+    <message>
+        <source>Swipe down</source>
+        <translation>下滑</translation>
+    </message>
+    <message>
+        <source>Swipe left</source>
+        <translation>左滑</translation>
+    </message>
+    <message>
+        <source>Swipe right</source>
+        <translation>右滑</translation>
+    </message>
+</context>
+<context>
+    <name>TimedTaskViewModel</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>菜单</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>电源</translation>
+    </message>
+    <message>
+        <source>Volume up</source>
+        <translation>音量加</translation>
+    </message>
+    <message>
+        <source>Volume down</source>
+        <translation>音量减</translation>
+    </message>
+</context>
+<context>
+    <name>ShellWindow</name>
+    <message>
+        <source>Please select device first</source>
+        <translation>请先选择设备</translation>
+    </message>
+    <message>
+        <source>Executed [%2] on %1 devices</source>
+        <translation>已在 %1 台设备上执行 [%2]</translation>
+    </message>
+    <message>
+        <source>Adb cmd</source>
+        <translation>Adb 命令</translation>
+    </message>
+    <message>
+        <source>Adb shell</source>
+        <translation>Adb shell</translation>
+    </message>
+    <message>
+        <source>Selected device: </source>
+        <translation>已选设备：</translation>
+    </message>
+    <message>
+        <source>Command list:</source>
+        <translation>命令列表：</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>`adb shell` prefix can be omitted</source>
+        <translation>可省略 `adb shell` 前缀</translation>
+    </message>
+    <message>
+        <source>Exec</source>
+        <translation>执行</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Display commond results</source>
+        <translation>显示命令结果</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>output:</source>
+        <translation>输出：</translation>
+    </message>
+</context>
+<context>
+    <name>AddShellPopup</name>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>命令</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>TimedTaskWindow</name>
+    <message>
+        <source>Adb cmd</source>
+        <translation>Adb 命令</translation>
+    </message>
+    <message>
+        <source>Adb shell</source>
+        <translation>Adb shell</translation>
+    </message>
+    <message>
+        <source>Timed task</source>
+        <translation>定时任务</translation>
+    </message>
+    <message>
+        <source>%1: done</source>
+        <translation>%1：完成</translation>
+    </message>
+    <message>
+        <source>%1: failed %2</source>
+        <translation>%1：失败 %2</translation>
+    </message>
+    <message>
+        <source>%1: left the device list, dropped from the task</source>
+        <translation>%1：已离开设备列表，已移出任务</translation>
+    </message>
+    <message>
+        <source>New task:</source>
+        <translation>新建任务：</translation>
+    </message>
+    <message>
+        <source>Selected devices:</source>
+        <translation>已选设备：</translation>
+    </message>
+    <message>
+        <source>Task type:</source>
+        <translation>任务类型：</translation>
+    </message>
+    <message>
+        <source>Varel actions</source>
+        <translation>快捷操作</translation>
+    </message>
+    <message>
+        <source>Task:</source>
+        <translation>任务：</translation>
+    </message>
+    <message>
+        <source>Start type:</source>
+        <translation>启动方式：</translation>
+    </message>
+    <message>
+        <source>Immediate start</source>
+        <translation>立即开始</translation>
+    </message>
+    <message>
+        <source>Specify time</source>
+        <translation>指定时间</translation>
+    </message>
+    <message>
+        <source>Start time:</source>
+        <translation>开始时间：</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>时</translation>
+    </message>
+    <message>
+        <source>M</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>S</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Interval:</source>
+        <translation>间隔：</translation>
+    </message>
+    <message>
+        <source>Random delay:</source>
+        <translation>随机延迟：</translation>
+    </message>
+    <message>
+        <source>Repeat:</source>
+        <translation>重复：</translation>
+    </message>
+    <message>
+        <source>0 represents infinite loop</source>
+        <translation>0 表示无限循环</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>序号</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>重复</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>开始时间</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>间隔</translation>
+    </message>
+    <message>
+        <source>Device count</source>
+        <translation>设备数</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Run count</source>
+        <translation>运行次数</translation>
+    </message>
+    <message>
+        <source>Task list:</source>
+        <translation>任务列表：</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Immediate</source>
+        <translation>立即</translation>
+    </message>
+    <message>
+        <source>Running</source>
+        <translation>运行中</translation>
+    </message>
+    <message>
+        <source>Stoped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>TextDistributeWindow</name>
+    <message>
+        <source>Text distribute</source>
+        <translation>文本分发</translation>
+    </message>
+    <message>
+        <source>No message found: each message starts with # and a device number</source>
+        <translation>未找到消息：每条消息以 # 和设备编号开头</translation>
+    </message>
+    <message>
+        <source>No paragraph found: each paragraph starts with ##</source>
+        <translation>未找到段落：每个段落以 ## 开头</translation>
+    </message>
+    <message>
+        <source>No text to send</source>
+        <translation>没有可发送的文本</translation>
+    </message>
+    <message>
+        <source>Operation completed; %1 texts were not sent: fewer devices than texts</source>
+        <translation>操作完成；%1 条文本未发送：设备少于文本</translation>
+    </message>
+    <message>
+        <source>Operation completed</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>sending</source>
+        <translation>发送中</translation>
+    </message>
+    <message>
+        <source>sent</source>
+        <translation>已发送</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>失败：%1</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>not connected, not sent</source>
+        <translation>未连接，未发送</translation>
+    </message>
+    <message>
+        <source>empty text, nothing sent</source>
+        <translation>文本为空，未发送</translation>
+    </message>
+    <message>
+        <source>no device with this number</source>
+        <translation>没有此编号的设备</translation>
+    </message>
+    <message>
+        <source>One line per device, columns separated by</source>
+        <translation>每台设备一行，列之间的分隔符为</translation>
+    </message>
+    <message>
+        <source>Choose which column to send, e.g.</source>
+        <translation>选择要发送的列，例如：</translation>
+    </message>
+    <message>
+        <source>Splits into 3 columns, select column 1:</source>
+        <translation>拆分为 3 列，选择第 1 列：</translation>
+    </message>
+    <message>
+        <source>100001 → device 1, 100002 → device 2</source>
+        <translation>100001 → 设备 1，100002 → 设备 2</translation>
+    </message>
+    <message>
+        <source>Input format: [##+text to be sent], e.g.</source>
+        <translation>输入格式：[##+要发送的文本]，例如：</translation>
+    </message>
+    <message>
+        <source>##Send to device 1</source>
+        <translation>##发送到设备 1</translation>
+    </message>
+    <message>
+        <source>##Send to device 2</source>
+        <translation>##发送到设备 2</translation>
+    </message>
+    <message>
+        <source>can have multiple lines</source>
+        <translation>可以有多行</translation>
+    </message>
+    <message>
+        <source>##Send to device 3</source>
+        <translation>##发送到设备 3</translation>
+    </message>
+    <message>
+        <source>Send to device 3</source>
+        <translation>发送到设备 3</translation>
+    </message>
+    <message>
+        <source>Input format: [#device number+space+text to be sent], e.g.</source>
+        <translation>输入格式：[#设备编号+空格+要发送的文本]，例如：</translation>
+    </message>
+    <message>
+        <source>#1 sent to device 1</source>
+        <translation>#1 发送到设备 1</translation>
+    </message>
+    <message>
+        <source>#2 sent to device 2</source>
+        <translation>#2 发送到设备 2</translation>
+    </message>
+    <message>
+        <source>#3 Send to device 3</source>
+        <translation>#3 发送到设备 3</translation>
+    </message>
+    <message>
+        <source>All devices: send to all devices sorted by number</source>
+        <translation>全部设备：按编号顺序发送到所有设备</translation>
+    </message>
+    <message>
+        <source>Selected devices: only send to selected devices sorted by number</source>
+        <translation>已选设备：仅按编号顺序发送到已选设备</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Single line</source>
+        <translation>单行</translation>
+    </message>
+    <message>
+        <source>Paragraph</source>
+        <translation>段落</translation>
+    </message>
+    <message>
+        <source>Numbered</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <source>Varel chat</source>
+        <translation>快捷消息</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Distribute</source>
+        <translation>分发</translation>
+    </message>
+    <message>
+        <source>Separator</source>
+        <translation>分隔符</translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation>拆分</translation>
+    </message>
+    <message>
+        <source>Send text</source>
+        <translation>发送文本</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>原文</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>列</translation>
+    </message>
+    <message>
+        <source>Send devices</source>
+        <translation>发送设备</translation>
+    </message>
+    <message>
+        <source>All devices</source>
+        <translation>全部设备</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>已选</translation>
+    </message>
+    <message>
+        <source>Split preview</source>
+        <translation>拆分预览</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>结果</translation>
+    </message>
+</context>
+<context>
+    <name>VarelChatWindow</name>
+    <message>
+        <source>Please select device first</source>
+        <translation>请先选择设备</translation>
+    </message>
+    <message>
+        <source>Send success</source>
+        <translation>发送成功</translation>
+    </message>
+    <message>
+        <source>Send failed: %1</source>
+        <translation>发送失败：%1</translation>
+    </message>
+    <message>
+        <source>Send failed</source>
+        <translation>发送失败</translation>
+    </message>
+    <message>
+        <source>Varel chat</source>
+        <translation>快捷消息</translation>
+    </message>
+    <message>
+        <source>Message group:</source>
+        <translation>消息分组：</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Input message group name</source>
+        <translation>输入消息分组名称</translation>
+    </message>
+    <message>
+        <source>Add group</source>
+        <translation>添加分组</translation>
+    </message>
+    <message>
+        <source>Message list(Send with click mouse):</source>
+        <translation>消息列表（点击即发送）：</translation>
+    </message>
+    <message>
+        <source>Add message</source>
+        <translation>添加消息</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Edit message:</source>
+        <translation>编辑消息：</translation>
+    </message>
+    <message>
+        <source>Add message:</source>
+        <translation>添加消息：</translation>
+    </message>
+    <message>
+        <source>Input message note</source>
+        <translation>输入消息备注</translation>
+    </message>
+    <message>
+        <source>Input message</source>
+        <translation>输入消息</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
 </TS>

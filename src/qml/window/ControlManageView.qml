@@ -32,12 +32,12 @@ Column {
                 model: [
                     { id: "sendFile", text: qsTr("Send file"), available: true },
                     { id: "installApk", text: qsTr("Install apk"), available: true },
-                    { id: "adbCmd", text: qsTr("Adb cmd") },
+                    { id: "adbCmd", text: qsTr("Adb cmd"), available: true },
                     { id: "scanWifi", text: qsTr("Scan wifi"), available: true },
                     { id: "faultDetect", text: qsTr("Fault detect"), available: true },
-                    { id: "textDistribute", text: qsTr("Text distribute") },
+                    { id: "textDistribute", text: qsTr("Text distribute"), available: true },
                     { id: "deviceGroup", text: qsTr("Device group"), available: true },
-                    { id: "timedTask", text: qsTr("Timed task") },
+                    { id: "timedTask", text: qsTr("Timed task"), available: true },
                     { id: "scriptManage", text: qsTr("Script manage"), available: true },
                     { id: "setting", text: qsTr("Setting"), available: true }
                 ]
@@ -102,6 +102,8 @@ Column {
     function setImageAdInterval(ms) { carousel.setInterval(ms) }
 
     function trigger(id) {
+        if (mainWindow && mainWindow.toggleOperatorWindow(id))
+            return
         if (id === "scriptManage")
             NativeDialog.openPath(NativeDialog.scriptsPath())
         else if (id === "setting")
