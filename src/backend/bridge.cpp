@@ -1,5 +1,6 @@
 #include "bridge.h"
 
+#include "apps/appmanagerbridge.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
@@ -138,6 +139,11 @@ void registerTypes()
     qmlRegisterSingletonType<ScanWifiBridge>(kModule, 1, 0, "ScanWifiViewModel", createScanWifi);
     qmlRegisterSingletonType<LanguageManageBridge>(kModule, 1, 0, "LanguageManage", createLanguageManage);
     qmlRegisterSingletonType<NativeDialogBridge>(kModule, 1, 0, "NativeDialog", createNativeDialog);
+    // The application manager: lists over the sessions, operations through the backend command service.
+    qmlRegisterSingletonType<AppManagerBridge>(kModule, 1, 0, "AppManager", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        static AppManagerBridge *manager = new AppManagerBridge();
+        return sharedWithEngine(manager);
+    });
 }
 
 } // namespace backend
