@@ -4,6 +4,7 @@
 #include "devicelist/companionapp.h"
 #include "devicelist/companionengineprobe.h"
 #include "devicelist/devicelistviewmodelbridge.h"
+#include "devicelist/engineinstallreport.h"
 #include "devicelist/scriptlines.h"
 #include "services/adbcommandbridge.h"
 
@@ -210,11 +211,25 @@ void DeviceListViewModelBridge::installVarelMirrorSelectDevice()
     }
     const QString tag = QStringLiteral("install-engine");
     if (m_commands) {
+        const QStringList steps =
+            QStringList{QStringLiteral("pm install -r /data/local/tmp/") + companion::kApkFileName} + grantCommands() +
+            QStringList{startServiceCommand()};
+        // Each phone's outcome once its install has run; the toast below only says it started.
+        auto *report = new EngineInstallReport(m_commands, tag, serials, int(steps.size()), this);
+        connect(report, &EngineInstallReport::finished, this,
+                [this](const QStringList &installed, const QStringList &failed) {
+                    if (failed.isEmpty()) {
+                        emit signalShowToastInfo(tr("脚本引擎已安装到 %1 台设备").arg(installed.size()));
+                    } else {
+                        emit signalShowToastError(tr("脚本引擎安装失败 %1/%2 台：%3")
+                                                      .arg(failed.size())
+                                                      .arg(failed.size() + installed.size())
+                                                      .arg(failed.join(QStringLiteral(", "))));
+                    }
+                });
         m_commands->pushFiles(tag, serials, {QUrl::fromLocalFile(apk).toString()}, QStringLiteral("/data/local/tmp/"),
                               false);
-        runShellSteps(tag, serials,
-                      QStringList{QStringLiteral("pm install -r /data/local/tmp/") + companion::kApkFileName} +
-                          grantCommands() + QStringList{startServiceCommand()});
+        runShellSteps(tag, serials, steps);
     }
     emit signalShowToastInfo(tr("脚本引擎安装中，请稍候（首次安装较慢）"));
 }

@@ -81,15 +81,20 @@ class TestCompanionScripts : public QObject
             counts << m_sim->events(i, QStringLiteral("shell")).size();
         return counts;
     }
-    bool installEngine(const QList<int> &phones)
+    // Installs through the view model; `outcome` gets the per-phone report that follows the start toast.
+    bool installEngine(const QList<int> &phones, QString *outcome = nullptr)
     {
         select(phones);
         QSignalSpy info(m_vm.get(), &DeviceListViewModelBridge::signalShowToastInfo);
+        QSignalSpy error(m_vm.get(), &DeviceListViewModelBridge::signalShowToastError);
         m_vm->installVarelMirrorSelectDevice();
-        if (info.count() != 1 ||
-            info.first().first().toString() != QStringLiteral("脚本引擎安装中，请稍候（首次安装较慢）"))
+        if (info.count() != 1 || info.first().first().toString() != QStringLiteral("脚本引擎安装中，请稍候（首次安装较慢）"))
             return false;
-        return drain();
+        if (!drain() || info.count() + error.count() != 2)
+            return false;
+        if (outcome)
+            *outcome = (error.isEmpty() ? info.last() : error.last()).first().toString();
+        return true;
     }
     // Device paths of the JS files the phones were asked to run since `from` (all phones' events).
     QStringList scriptStartsSince(int from, QList<int> *phones = nullptr) const
@@ -251,7 +256,9 @@ private slots:
     // and is set up: idle whitelist, its permissions, accessibility, service.
     void installEngineOnTwoPhones()
     {
-        QVERIFY(installEngine({0, 1}));
+        QString outcome;
+        QVERIFY(installEngine({0, 1}, &outcome));
+        QCOMPARE(outcome, QStringLiteral("脚本引擎已安装到 2 台设备"));
         for (int phone : {0, 1}) {
             QVERIFY(m_sim->waitForEvent(
                 phone, QStringLiteral("package_installed"),
@@ -269,6 +276,25 @@ private slots:
             QCOMPARE(m_sim->adbShell(phone, QStringLiteral("settings get secure accessibility_enabled")).outText(),
                      QStringLiteral("1"));
         }
+        QCOMPARE(m_sim->eventCount(2, QStringLiteral("package_installed")), 0);
+    }
+
+    // A phone that is gone fails its install; the others' installs go on.
+    void installReportsEachPhone()
+    {
+        const QString gone = QStringLiteral("127.0.0.1:1");
+        m_model->addDevice(gone)->setSelect(true);
+        m_model->getBySerial(m_sim->serial(0))->setSelect(true);
+        m_model->getBySerial(m_sim->serial(1))->setSelect(false);
+        m_model->getBySerial(m_sim->serial(2))->setSelect(false);
+        QSignalSpy info(m_vm.get(), &DeviceListViewModelBridge::signalShowToastInfo);
+        QSignalSpy error(m_vm.get(), &DeviceListViewModelBridge::signalShowToastError);
+        m_vm->installVarelMirrorSelectDevice();
+        QVERIFY(drain());
+        m_model->removeDevice(gone);
+        QCOMPARE(info.count(), 1);
+        QCOMPARE(error.count(), 1);
+        QCOMPARE(error.first().first().toString(), QStringLiteral("脚本引擎安装失败 1/2 台：") + gone);
         QCOMPARE(m_sim->eventCount(2, QStringLiteral("package_installed")), 0);
     }
 

@@ -175,7 +175,8 @@ private slots:
         QVERIFY(install && install->isVisible());
         click(install);
         QTRY_VERIFY(!menu("autoJsScriptMenu")->property("opened").toBool());
-        QTRY_COMPARE(toastText(), QStringLiteral("脚本引擎安装中，请稍候（首次安装较慢）"));
+        const QString done = QStringLiteral("脚本引擎已安装到 2 台设备");
+        QTRY_VERIFY(toastText() == QStringLiteral("脚本引擎安装中，请稍候（首次安装较慢）") || toastText() == done);
         for (int phone : {0, 1}) {
             QVERIFY(m_world.sim->waitForEvent(
                 phone, QStringLiteral("package_installed"),
@@ -183,6 +184,7 @@ private slots:
                 30000));
         }
         QCOMPARE(m_world.sim->eventCount(2, QStringLiteral("package_installed")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), done, 15000);
     }
 
     void nothingSelectedShowsTheTip()
