@@ -5,8 +5,13 @@
 #include "apps/appmanagerbridge.h"
 #include "mirrorworld.h"
 
+#include <QDir>
 #include <QImage>
 #include <QJsonObject>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickView>
 #include <QtTest>
 
 class TestAppManager : public QObject
@@ -24,6 +29,17 @@ class TestAppManager : public QObject
         for (const QJsonObject &e : m_world.sim->events(0, QStringLiteral("control")))
             n += e.value(QStringLiteral("msg")).toString().contains(QLatin1String("app_list"));
         return n;
+    }
+    // Repeater delegates have no object parent: look through the item tree.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name)
+    {
+        if (!root || root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
     }
     // Waits for the query's end and returns its arguments.
     static QList<QVariant> finished(QSignalSpy &spy, int timeoutMs = 5000)
@@ -99,6 +115,43 @@ private slots:
         QCOMPARE(cached.first().at(1).toMap().value(QStringLiteral("packageName")).toString(), packages.first());
         QCOMPARE(ready.count(), 0);
         QCOMPARE(appListRequests(), requests);
+    }
+
+    // A list document as the device menu would show it: each row's icon from
+    // appIconDataUrl loads as an image.
+    void harnessShowsTheListWithIcons()
+    {
+        QSignalSpy cached(m_apps.get(), &AppManagerBridge::cachedAppReady);
+        QSignalSpy done(m_apps.get(), &AppManagerBridge::appQueryFinished);
+        m_apps->queryApps(m_serial);
+        QVERIFY(!finished(done).isEmpty());
+        QVariantList apps;
+        for (const QList<QVariant> &args : cached)
+            apps << args.at(1);
+        QCOMPARE(apps.size(), kPhoneApps);
+        QQuickView view;
+        view.rootContext()->setContextProperty(QStringLiteral("appManager"), m_apps.get());
+        view.rootContext()->setContextProperty(QStringLiteral("serial"), m_serial);
+        view.rootContext()->setContextProperty(QStringLiteral("apps"), apps);
+        view.setSource(QUrl::fromLocalFile(QFINDTESTDATA("applistharness.qml")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(QString::number(view.errors().size())));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const QVariant &app : apps) {
+            const QString name = QStringLiteral("icon_") + app.toMap().value(QStringLiteral("packageName")).toString();
+            QQuickItem *icon = findItem(view.rootObject(), name);
+            QVERIFY2(icon, qPrintable(name));
+            QTRY_COMPARE(icon->property("status").toInt(), 1); // Image.Ready
+            QCOMPARE(icon->property("sourceSize").toSize(), QSize(96, 96));
+        }
+        const QSharedPointer<QQuickItemGrabResult> grab = view.rootObject()->grabToImage();
+        QVERIFY(grab);
+        QSignalSpy grabbed(grab.data(), &QQuickItemGrabResult::ready);
+        QVERIFY(grabbed.wait(5000));
+        const QImage shot = grab->image();
+        QVERIFY(!shot.isNull());
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        QVERIFY(shot.save(QStringLiteral(SCREENSHOT_DIR "/applist-harness.png")));
     }
 
     void iconQueryOfOneApp()

@@ -2,10 +2,8 @@
 // on every selected phone, the finish reports real per-phone counts, and an
 // extract brings the installed package file to this computer byte for byte,
 // named after its package.
-#include "appidentity.h"
 #include "apps/appmanagerbridge.h"
-#include "phonesimfixture.h"
-#include "services/adbcommandbridge.h"
+#include "threephones.h"
 
 #include <QCryptographicHash>
 #include <QJsonObject>
@@ -49,16 +47,10 @@ class TestAppOperations : public QObject
 private slots:
     void initTestCase()
     {
-        appidentity::apply();
         QVERIFY(m_downloads.isValid());
-        PhoneSimFixture::Options o;
-        o.phones = 3;
-        o.size = QSize(720, 1280);
-        m_sim = std::make_unique<PhoneSimFixture>(o);
-        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const QString &key : env.keys())
-            qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+        QString error;
+        m_sim = appstest::startThreePhones(&error);
+        QVERIFY2(m_sim, qPrintable(error));
         m_commands = std::make_unique<AdbCommandBridge>();
         m_apps = std::make_unique<AppManagerBridge>(nullptr, nullptr, m_commands.get());
         m_apps->setExtractFolder(m_downloads.path() + QStringLiteral("/apks"));

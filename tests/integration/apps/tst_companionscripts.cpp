@@ -3,12 +3,10 @@
 // companion's engine (sent only when every selected phone has it, numbered
 // per phone), installing the stand-in companion, stopping scripts, and bad
 // script files that send nothing.
-#include "appidentity.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
 #include "devicelist/qmldevice.h"
-#include "phonesimfixture.h"
-#include "services/adbcommandbridge.h"
+#include "threephones.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -47,21 +45,7 @@ class TestCompanionScripts : public QObject
         file.write(bytes);
         return path;
     }
-    // Runs a marker through the same serial queue: whatever was queued before has run.
-    bool drain()
-    {
-        QSignalSpy batch(m_commands.get(), &AdbCommandBridge::commandBatchFinished);
-        m_commands->runAsync(QStringLiteral("marker"), {m_sim->serial(0)}, {"shell", "echo", "marker"});
-        return QTest::qWaitFor(
-            [&] {
-                for (const QList<QVariant> &args : batch) {
-                    if (args.first().toString() == QLatin1String("marker"))
-                        return true;
-                }
-                return false;
-            },
-            60000);
-    }
+    bool drain() { return appstest::drain(*m_commands, m_sim->serial(0)); }
     // Shell commands phone `phone` ran since event index `from` (of its own shell events), markers left out.
     QStringList shellsSince(int phone, int from) const
     {
@@ -88,7 +72,8 @@ class TestCompanionScripts : public QObject
         QSignalSpy info(m_vm.get(), &DeviceListViewModelBridge::signalShowToastInfo);
         QSignalSpy error(m_vm.get(), &DeviceListViewModelBridge::signalShowToastError);
         m_vm->installVarelMirrorSelectDevice();
-        if (info.count() != 1 || info.first().first().toString() != QStringLiteral("脚本引擎安装中，请稍候（首次安装较慢）"))
+        if (info.count() != 1 ||
+            info.first().first().toString() != QStringLiteral("脚本引擎安装中，请稍候（首次安装较慢）"))
             return false;
         if (!drain() || info.count() + error.count() != 2)
             return false;
@@ -114,16 +99,10 @@ class TestCompanionScripts : public QObject
 private slots:
     void initTestCase()
     {
-        appidentity::apply();
         QVERIFY(m_dir.isValid());
-        PhoneSimFixture::Options o;
-        o.phones = 3;
-        o.size = QSize(720, 1280);
-        m_sim = std::make_unique<PhoneSimFixture>(o);
-        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const QString &key : env.keys())
-            qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+        QString error;
+        m_sim = appstest::startThreePhones(&error);
+        QVERIFY2(m_sim, qPrintable(error));
         m_model = std::make_unique<DeviceListModel>();
         for (const QString &s : m_sim->serials())
             m_model->addDevice(s);
