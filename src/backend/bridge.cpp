@@ -1,5 +1,6 @@
 #include "bridge.h"
 
+#include "apps/appmanagerbridge.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
@@ -170,6 +171,11 @@ void registerTypes()
     qmlRegisterSingletonType<TimedTaskViewModel>(kModule, 1, 0, "TimedTaskViewModel", createTimedTaskViewModel);
     qmlRegisterType<TextDistributeViewModel>(kModule, 1, 0, "TextDistributeViewModel");
     qmlRegisterType<VarelChatViewModel>(kModule, 1, 0, "VarelChatViewModel");
+    // The application manager: lists over the sessions, operations through the backend command service.
+    qmlRegisterSingletonType<AppManagerBridge>(kModule, 1, 0, "AppManager", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        static AppManagerBridge *manager = new AppManagerBridge();
+        return sharedWithEngine(manager);
+    });
 }
 
 } // namespace backend

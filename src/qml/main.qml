@@ -651,9 +651,11 @@ FluentFramelessWindow {
             isSelectedAll: function (select) { return mainWindow.isSelectedAll(select) }
             onSidebarToggled: function (shown) { viewModel.controlManageViewVisble = shown }
             onMenuRequested: function (id, button) {
-                var menus = { mirrorSetting: mirrorSettingMenu, adbCmd: adbCommandMenu, adb: adbMenu }
+                var menus = { mirrorSetting: mirrorSettingMenu, adbCmd: adbCommandMenu, adb: adbMenu,
+                              adbScript: toolBar.adbScriptMenu, autoJsScript: toolBar.autoJsScriptMenu }
                 mainWindow.popupCenterMenu(button, menus[id])
             }
+            onSelectTipRequested: mainWindow.showSelectDeviceTips()
             onSelectAllRequested: function (select) { mainWindow.selectAll(select) }
         }
 

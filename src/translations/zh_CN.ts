@@ -1597,4 +1597,31 @@
         <translation>保存</translation>
     </message>
 </context>
+<context>
+    <name>ScriptMenu</name>
+    <message>
+        <source>Install JS engine (Auto.js)</source>
+        <translation>安装 JS 引擎（Auto.js）</translation>
+    </message>
+    <message>
+        <source>Install Auto.js engine on selected devices (first-time setup for JS scripts)</source>
+        <translation>在选中设备上安装 Auto.js 引擎（首次运行 JS 脚本前需安装）</translation>
+    </message>
+    <message>
+        <source>Stop all scripts</source>
+        <translation>停止所有脚本</translation>
+    </message>
+    <message>
+        <source>Stop all Adb scripts and Auto.js scripts on selected devices</source>
+        <translation>停止选中设备上的所有 Adb 脚本和 Auto.js 脚本</translation>
+    </message>
+    <message>
+        <source>No JS scripts in the scripts folder</source>
+        <translation>脚本文件夹中没有 JS 脚本</translation>
+    </message>
+    <message>
+        <source>No scripts in the scripts folder</source>
+        <translation>脚本文件夹中没有脚本</translation>
+    </message>
+</context>
 </TS>

@@ -17,7 +17,7 @@ namespace {
 
 QString fakeApkPath(const QString &pkg)
 {
-    return QString("/data/app/~~c2ltcGhvbmU=/%1-1/base.apk").arg(pkg);
+    return Phone::apkPath(pkg);
 }
 
 // ------------------------------------------------------------------ properties, network, window
@@ -527,7 +527,7 @@ int cmdPm(const ShellCall &c, const QStringList &a, ShellIo &io)
             *io.out += "Failure [DELETE_FAILED_INTERNAL_ERROR]\n";
             return 1;
         }
-        pk.remove(name);
+        c.phone->removePackage(name);
         if (c.phone->currentIme().startsWith(name + '/'))
             c.phone->setCurrentIme("com.android.inputmethod.latin/.LatinIME");
         c.phone->enabledImes().remove(name + "/.VarelIME");
@@ -817,7 +817,7 @@ QString Shell::installApk(Phone *phone, const QByteArray &apk, const QString &fi
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     p.firstInstall = exists ? phone->packages().value(p.name).firstInstall : now;
     p.lastUpdate = now;
-    phone->installPackage(p);
+    phone->installPackage(p, apk);
     phone->log("package_installed", {{"package", p.name}, {"replace", exists}});
     return QStringLiteral("Success");
 }

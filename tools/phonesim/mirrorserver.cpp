@@ -724,8 +724,14 @@ void MirrorServer::sendDeviceMessage(const QByteArray &msg)
 
 void MirrorServer::sendAppList(quint32 requestId)
 {
+    // Faults of the list answer: an error code in the end message, no end at
+    // all, or an end announcing no apps.
+    const bool empty = m_phone->hasFault("list-empty");
+    const int errorCode = m_phone->hasFault("list-error") ? m_phone->faultInt("list-error", 3) : 0;
     int count = 0;
     for (const AppPackage &p : m_phone->packages()) {
+        if (empty || errorCode != 0)
+            break;
         const QByteArray payload = p.name.toUtf8().toBase64() + '|' + p.label.toUtf8().toBase64() + '|' +
                                    (p.system ? "true" : "false") + '|' + (p.enabled ? "true" : "false") + '|' +
                                    (p.launchable && !p.activity.isEmpty() ? "true" : "false") + '|' +
@@ -736,8 +742,12 @@ void MirrorServer::sendAppList(quint32 requestId)
         sendDeviceMessage(msg);
         ++count;
     }
+    if (m_phone->hasFault("list-hang")) {
+        log("fault_applied", {{"name", "list-hang"}});
+        return;
+    }
     QByteArray end(1, '\x04');
-    end += be32(requestId) + be32(quint32(count)) + be32(0);
+    end += be32(requestId) + be32(quint32(count)) + be32(quint32(errorCode));
     sendDeviceMessage(end);
 }
 

@@ -49,6 +49,9 @@ Faults (--fault NAME[=VALUE] for all phones, --phone-fault I=NAME[=VALUE]):
   no-wifi                                wlan0 has no inet address
   slow-shell=MS                          every shell command answers after MS (1000)
   install-fail=CODE                      installs fail with INSTALL_FAILED_CODE (INSUFFICIENT_STORAGE)
+  list-error=CODE                        the app list ends with error CODE and no items (3)
+  list-hang                              the app list items come, its end message never does
+  list-empty                             the app list ends at once with count 0
 
 Events: JSON Lines in --event-log, {"t": microseconds, "mono": CLOCK_MONOTONIC
 microseconds, "phone", "kind", ...};

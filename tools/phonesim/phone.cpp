@@ -63,7 +63,7 @@ void Phone::initState()
         p.firstInstall = t0;
         p.lastUpdate = t0;
         p.permissions = QStringList{"android.permission.INTERNET"};
-        m_packages.insert(name, p);
+        installPackage(p, preinstalledApk(name));
     };
     sys("com.android.settings", "Settings", true, ".Settings");
     sys("com.android.chrome", "Chrome", true, "com.google.android.apps.chrome.Main");
@@ -79,7 +79,7 @@ void Phone::initState()
     user.firstInstall = t0 + 86400000LL;
     user.lastUpdate = t0 + 2 * 86400000LL;
     user.permissions = QStringList{"android.permission.INTERNET", "android.permission.CAMERA"};
-    m_packages.insert(user.name, user);
+    installPackage(user, preinstalledApk(user.name));
     m_enabledImes.insert("com.android.inputmethod.latin/.LatinIME");
     m_currentIme = "com.android.inputmethod.latin/.LatinIME";
 }
@@ -214,7 +214,8 @@ QStringList Phone::knownFaults()
 {
     return {"unauthorized",  "authorizing",   "offline",    "drop-adb",       "refuse-reverse",       "handshake-delay",
             "handshake-cut", "video-cut",     "zero-size",  "bad-device-msg", "oversized-device-msg", "server-exit",
-            "no-wifi",       "reject-server", "slow-shell", "install-fail",   "control-cut"};
+            "no-wifi",       "reject-server", "slow-shell", "install-fail",   "control-cut",          "list-error",
+            "list-hang",     "list-empty"};
 }
 
 void Phone::setFault(const QString &name, bool on, const QString &value)
@@ -347,7 +348,26 @@ void Phone::setForegroundApp(const QString &pkg)
     m_screen->setForeground(pkg.isEmpty() ? QString() : m_packages.value(pkg).label);
 }
 
-void Phone::installPackage(const AppPackage &p)
+void Phone::installPackage(const AppPackage &p, const QByteArray &apk)
 {
+    const QString old = Vfs::parentOf(apkPath(p.name));
+    m_vfs.remove(old, true);
+    m_vfs.writeFile(apkPath(p.name), apk);
     m_packages.insert(p.name, p);
+}
+
+void Phone::removePackage(const QString &name)
+{
+    m_vfs.remove(Vfs::parentOf(apkPath(name)), true);
+    m_packages.remove(name);
+}
+
+QByteArray Phone::preinstalledApk(const QString &name)
+{
+    // A zip signature and the manifest line this simulator reads, padded to a plausible size.
+    QByteArray apk("PK\x03\x04", 4);
+    apk += "package=" + name.toUtf8() + "\n";
+    while (apk.size() < 16384)
+        apk += QByteArray::number(qHash(name) + apk.size(), 16);
+    return apk;
 }

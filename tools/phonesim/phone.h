@@ -128,7 +128,13 @@ public:
     void setForegroundApp(const QString &pkg);
     int tcpipPort() const { return m_tcpipPort; }
     QString serverVersion() const;
-    void installPackage(const AppPackage &p);
+    // Keeps the package file where `pm path` points, so a pull fetches the installed bytes.
+    void installPackage(const AppPackage &p, const QByteArray &apk);
+    void removePackage(const QString &name);
+    static QString apkPath(const QString &pkg)
+    {
+        return QStringLiteral("/data/app/~~c2ltcGhvbmU=/%1-1/base.apk").arg(pkg);
+    }
 
     static QString companionPackage() { return QStringLiteral("daz.oruvurovor.uvodazedidu"); }
     static QString companionIme() { return QStringLiteral("daz.oruvurovor.uvodazedidu/.VarelIME"); }
@@ -138,6 +144,7 @@ signals:
     void displaySizeChanged(const QSize &size);
 
 private:
+    static QByteArray preinstalledApk(const QString &name);
     void onNewConnection(QTcpServer *server);
     void initState();
 

@@ -122,4 +122,36 @@ private:
     QPointer<DeviceManager> m_scanner;
     QPointer<AdbCommandBridge> m_commands;
     int m_currentGroup = 0;
+
+    // --- scripts, the companion engine and input methods (companionoperations.cpp)
+public:
+    // A text file of adb command lines for every selected phone, or a JS file (suffix js in any case)
+    // for the companion app's Auto.js engine, sent only when every selected phone has the app.
+    Q_INVOKABLE void runScriptSelectDevice(const QString &fileUrl);
+    // Asks the selected phones at once; the answer comes as installedAutoJsEngineCountReady.
+    Q_INVOKABLE void installedAutoJsEngineCount();
+    Q_INVOKABLE void installVarelMirrorSelectDevice();
+    Q_INVOKABLE void uninstallVarelMirrorSelectDevice();
+    Q_INVOKABLE void grantVarelMirrorSelectDevice();
+    Q_INVOKABLE void startVarelMirrorActivitySelectDevice();
+    // Drops every queued script command (also with nothing selected), then stops the selected phones' scripts.
+    Q_INVOKABLE void stopAllScriptSelectDevice();
+    Q_INVOKABLE void enableAdbKeyboardSelectDevice(bool enable);
+    Q_INVOKABLE void switchAdbKeyboardSelectDevice();
+    Q_INVOKABLE void installVarelImeSelectDevice();
+    Q_INVOKABLE void enableVarelImeSelectDevice(bool enable);
+    Q_INVOKABLE void switchVarelImeSelectDevice();
+    // The tags whose queued commands stopAllScriptSelectDevice drops.
+    static QStringList scriptTags();
+
+signals:
+    void installedAutoJsEngineCountReady(int installed, int selected);
+
+private:
+    QStringList selectedSerialsOrTip();
+    void runAdbScript(const QString &text, const QStringList &serials);
+    void runJsScript(const QString &path, const QStringList &serials);
+    void sendJsScript(const QString &path, const QStringList &serials);
+    void runShellSteps(const QString &tag, const QStringList &serials, const QStringList &commands);
+    void runImeCommand(const QString &tag, const QString &verb, const char *toast);
 };

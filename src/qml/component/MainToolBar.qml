@@ -1,9 +1,11 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import UIBase 1.0
+import "../menu"
 
 // The main window's tool bar: the sidebar switch, the menu buttons, the
 // buttons of later versions, and the boxes that select or deselect every
-// phone shown.
+// phone shown. It owns the two script menus; the window places them.
 Row {
     id: toolBar
 
@@ -16,10 +18,16 @@ Row {
     readonly property alias selectAllChecked: selectAllBox.checked
     readonly property string laterTip: qsTr("Available in a later version")
 
+    readonly property alias adbScriptMenu: adbScriptMenu
+    readonly property alias autoJsScriptMenu: autoJsScriptMenu
+
     signal sidebarToggled(bool shown)
-    // One of the menu buttons ("mirrorSetting", "adbCmd", "adb") was clicked; its menu opens under it.
+    // One of the menu buttons ("mirrorSetting", "adbCmd", "adb", "adbScript", "autoJsScript") was
+    // clicked; its menu opens under it.
     signal menuRequested(string id, Item button)
     signal selectAllRequested(bool select)
+    // A script menu was used with no phone selected.
+    signal selectTipRequested()
 
     function refreshSelectBoxes() {
         selectAllBox.checked = isSelectedAll(true)
@@ -59,8 +67,8 @@ Row {
             { id: "varelActions", text: QT_TR_NOOP("Varel actions"), later: true },
             { id: "adbCmd", text: QT_TR_NOOP("Adb cmd") },
             { id: "adb", text: QT_TR_NOOP("Adb") },
-            { id: "adbScript", text: QT_TR_NOOP("Adb script"), width: 84, later: true },
-            { id: "autoJsScript", text: QT_TR_NOOP("Auto.js script"), width: 96, later: true }
+            { id: "adbScript", text: QT_TR_NOOP("Adb script"), width: 84 },
+            { id: "autoJsScript", text: QT_TR_NOOP("Auto.js script"), width: 96 }
         ]
         ToolBarButton {
             id: button
@@ -98,5 +106,20 @@ Row {
         }
         MouseArea { id: framelessHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
         FluentToolTip { visible: framelessHover.containsMouse; text: toolBar.laterTip }
+    }
+
+    // Placed in window coordinates, like the window's own menus.
+    ScriptMenu {
+        id: adbScriptMenu
+        objectName: "adbScriptMenu"
+        parent: Overlay.overlay
+        onSelectTipRequested: toolBar.selectTipRequested()
+    }
+    ScriptMenu {
+        id: autoJsScriptMenu
+        objectName: "autoJsScriptMenu"
+        parent: Overlay.overlay
+        autoJs: true
+        onSelectTipRequested: toolBar.selectTipRequested()
     }
 }
