@@ -195,9 +195,7 @@ ConsoleResult consoleDecode(const QString &loopFile, const Loop &loop, int phone
         std::fprintf(stderr, "phonesim: %s\n", qPrintable(sim.errorString()));
         return r;
     }
-    const QProcessEnvironment env = sim.adbEnvironment();
-    for (const QString &key : env.keys())
-        qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+    sim.useAdbEnvironmentHere();
     r.rssBeforeKb = rssKb();
     const qint64 tStart = monoUs();
     qsc::IDeviceManage &manage = qsc::IDeviceManage::getInstance();

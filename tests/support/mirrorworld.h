@@ -29,9 +29,7 @@ struct MirrorWorld {
         sim = std::make_unique<testsupport::PhoneSimFixture>(options);
         if (!sim->start())
             return false;
-        const QProcessEnvironment env = sim->adbEnvironment();
-        for (const QString &key : env.keys())
-            qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+        sim->useAdbEnvironmentHere();
         model = std::make_unique<DeviceListModel>();
         scanner = std::make_unique<DeviceManager>(model.get());
         mirror = std::make_unique<MirrorManager>(model.get());

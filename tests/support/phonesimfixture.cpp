@@ -380,6 +380,17 @@ QProcessEnvironment PhoneSimFixture::adbEnvironment() const
     return env;
 }
 
+void PhoneSimFixture::useAdbEnvironmentHere() const
+{
+    const QProcessEnvironment env = adbEnvironment();
+    for (const char *key : {"ANDROID_ADB_SERVER_PORT", "ADB_MDNS", "ADB_USB", "ADB_EMU"}) {
+        if (env.contains(QLatin1String(key)))
+            qputenv(key, env.value(QLatin1String(key)).toUtf8());
+        else
+            qunsetenv(key);
+    }
+}
+
 AdbResult PhoneSimFixture::adb(const QStringList &args, int timeoutMs) const
 {
     AdbResult r;

@@ -131,6 +131,9 @@ public:
     static QString adbProgram();       // "adb" found on PATH
     // Environment for every adb child process of the code under test.
     QProcessEnvironment adbEnvironment() const;
+    // Points this process's own environment at the private adb server: the
+    // adb children of the code under test inherit it.
+    void useAdbEnvironmentHere() const;
     // Runs adb with the private server port; keeps the event loop running.
     AdbResult adb(const QStringList &args, int timeoutMs = 15000) const;
     AdbResult adbShell(int phone, const QString &command, int timeoutMs = 15000) const;

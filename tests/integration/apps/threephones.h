@@ -26,9 +26,7 @@ inline std::unique_ptr<testsupport::PhoneSimFixture> startThreePhones(QString *e
         *error = sim->errorString();
         return nullptr;
     }
-    const QProcessEnvironment env = sim->adbEnvironment();
-    for (const QString &key : env.keys())
-        qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+    sim->useAdbEnvironmentHere();
     return sim;
 }
 

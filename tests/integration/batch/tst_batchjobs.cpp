@@ -74,9 +74,7 @@ private slots:
         o.size = QSize(720, 1280);
         m_sim = std::make_unique<PhoneSimFixture>(o);
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const char *key : {"ANDROID_ADB_SERVER_PORT", "ADB_MDNS", "ADB_USB", "ADB_EMU"})
-            qputenv(key, env.value(QLatin1String(key)).toUtf8());
+        m_sim->useAdbEnvironmentHere();
         // Numbers for the result rows, as the scan would give them.
         for (int i = 0; i < kPhones; ++i)
             m_devices.addDevice(m_sim->serial(i))->setNumber(i + 1);

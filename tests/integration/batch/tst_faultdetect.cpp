@@ -54,9 +54,7 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         QVERIFY(sim.waitForDeviceState(sim.serial(1), QStringLiteral("unauthorized"), 15000));
         QVERIFY(sim.waitForDeviceState(sim.serial(2), QStringLiteral("offline"), 15000));
-        const QProcessEnvironment env = sim.adbEnvironment();
-        for (const char *key : {"ANDROID_ADB_SERVER_PORT", "ADB_MDNS", "ADB_USB", "ADB_EMU"})
-            qputenv(key, env.value(QLatin1String(key)).toUtf8());
+        sim.useAdbEnvironmentHere();
 
         DeviceListModel model;
         DeviceManager scanner(&model);

@@ -52,9 +52,7 @@ private slots:
         o.extraArgs << QStringLiteral("--base-port") << QString::number(m_basePort);
         m_sim = std::make_unique<PhoneSimFixture>(o);
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const char *key : {"ANDROID_ADB_SERVER_PORT", "ADB_MDNS", "ADB_USB", "ADB_EMU"})
-            qputenv(key, env.value(QLatin1String(key)).toUtf8());
+        m_sim->useAdbEnvironmentHere();
     }
     void cleanupTestCase()
     {

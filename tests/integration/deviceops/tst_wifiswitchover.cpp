@@ -35,13 +35,7 @@ private slots:
         o.extraArgs << QStringLiteral("--wlan-base") << QStringLiteral("127.86.54.1");
         m_sim = std::make_unique<PhoneSimFixture>(o);
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const char *key : {"ANDROID_ADB_SERVER_PORT", "ADB_MDNS", "ADB_USB", "ADB_EMU"}) {
-            if (env.contains(QLatin1String(key)))
-                qputenv(key, env.value(QLatin1String(key)).toUtf8());
-            else
-                qunsetenv(key);
-        }
+        m_sim->useAdbEnvironmentHere();
     }
     void cleanupTestCase() { m_sim.reset(); }
 

@@ -82,9 +82,7 @@ private slots:
         o.size = QSize(720, 1280);
         m_sim = std::make_unique<PhoneSimFixture>(o);
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const char *key : {"ANDROID_ADB_SERVER_PORT", "ADB_MDNS", "ADB_USB", "ADB_EMU"})
-            qputenv(key, env.value(QLatin1String(key)).toUtf8());
+        m_sim->useAdbEnvironmentHere();
     }
     void cleanupTestCase() { m_sim.reset(); }
 

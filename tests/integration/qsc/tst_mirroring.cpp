@@ -95,7 +95,6 @@ private slots:
 private:
     static PhoneSimFixture::Options options(const QStringList &faults);
     static Server::ServerParams params(const PhoneSimFixture &sim, bool useReverse);
-    static void useAdbOf(const PhoneSimFixture &sim);
 };
 
 void TestMirroring::initTestCase()
@@ -136,16 +135,6 @@ Server::ServerParams TestMirroring::params(const PhoneSimFixture &sim, bool useR
     return p;
 }
 
-// The runners start plain `adb`: it must reach this test's private server.
-void TestMirroring::useAdbOf(const PhoneSimFixture &sim)
-{
-    const QProcessEnvironment env = sim.adbEnvironment();
-    for (const QString &key : env.keys()) {
-        if (key.startsWith("ANDROID_") || key.startsWith("ADB_"))
-            qputenv(key.toLocal8Bit(), env.value(key).toLocal8Bit());
-    }
-}
-
 void TestMirroring::sessionToFrames_data()
 {
     QTest::addColumn<bool>("useReverse");
@@ -164,7 +153,7 @@ void TestMirroring::sessionToFrames()
 
     PhoneSimFixture sim(options(faults));
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    useAdbOf(sim);
+    sim.useAdbEnvironmentHere(); // the runners start plain `adb`
 
     Server server;
     QSignalSpy started(&server, &Server::serverStarted);
@@ -259,7 +248,7 @@ void TestMirroring::startFailures()
 
     PhoneSimFixture sim(options(faults));
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    useAdbOf(sim);
+    sim.useAdbEnvironmentHere(); // the runners start plain `adb`
 
     Server server;
     QSignalSpy started(&server, &Server::serverStarted);
@@ -305,7 +294,7 @@ void TestMirroring::streamFailures()
 
     PhoneSimFixture sim(options(faults));
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-    useAdbOf(sim);
+    sim.useAdbEnvironmentHere(); // the runners start plain `adb`
 
     Server server;
     QSignalSpy started(&server, &Server::serverStarted);

@@ -77,9 +77,7 @@ private slots:
         m_sim = std::make_unique<PhoneSimFixture>(o);
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
         // The service's adb children inherit this process's environment.
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const char *key : {"ANDROID_ADB_SERVER_PORT", "ADB_MDNS", "ADB_USB", "ADB_EMU"})
-            qputenv(key, env.value(QLatin1String(key)).toUtf8());
+        m_sim->useAdbEnvironmentHere();
         m_a = m_sim->serial(0);
         m_b = m_sim->serial(1);
     }

@@ -85,9 +85,7 @@ private slots:
         m_sim = std::make_unique<PhoneSimFixture>(o);
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
         // Every adb child of the code under test talks to the private server.
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const QString &key : env.keys())
-            qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+        m_sim->useAdbEnvironmentHere();
     }
     void cleanupTestCase()
     {

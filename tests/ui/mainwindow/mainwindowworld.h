@@ -39,9 +39,7 @@ struct MainWindowWorld {
             *error = sim->errorString();
             return false;
         }
-        const QProcessEnvironment env = sim->adbEnvironment();
-        for (const QString &key : env.keys())
-            qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+        sim->useAdbEnvironmentHere();
 
         backend::registerTypes();
         backend::mirrorManager();

@@ -169,9 +169,7 @@ private slots:
         o.size = QSize(720, 1280);
         m_sim = std::make_unique<testsupport::PhoneSimFixture>(o);
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
-        const QProcessEnvironment env = m_sim->adbEnvironment();
-        for (const QString &key : env.keys())
-            qputenv(qPrintable(key), env.value(key).toLocal8Bit());
+        m_sim->useAdbEnvironmentHere();
         // The companion app with its input method current, as the text windows expect.
         for (int i = 0; i < kPhones; ++i)
             QVERIFY(testsupport::installCompanionIme(*m_sim, i));
