@@ -18,6 +18,24 @@ using namespace qsc;
 
 Q_DECLARE_METATYPE(std::function<void(Controller *)>)
 
+// A loopback connection: the phone's end and the console's.
+struct Loopback
+{
+    QTcpServer server;
+    QTcpSocket phoneSide;
+    QTcpSocket *consoleSide = nullptr;
+    bool open()
+    {
+        if (!server.listen(QHostAddress::LocalHost))
+            return false;
+        phoneSide.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        if (!server.waitForNewConnection(5000))
+            return false;
+        consoleSide = server.nextPendingConnection();
+        return consoleSide != nullptr;
+    }
+};
+
 class TestController : public QObject
 {
     Q_OBJECT
@@ -189,12 +207,10 @@ private slots:
 
     void deviceMessagesFromSocket()
     {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        QTcpSocket phoneSide;
-        phoneSide.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(server.waitForNewConnection(5000));
-        QTcpSocket *consoleSide = server.nextPendingConnection();
+        Loopback link;
+        QVERIFY(link.open());
+        QTcpSocket &phoneSide = link.phoneSide;
+        QTcpSocket *consoleSide = link.consoleSide;
 
         QScopedPointer<Controller> c(makeController());
         QSignalSpy items(c.data(), &Controller::appListItem);
@@ -230,12 +246,10 @@ private slots:
     // some split across it: each is delivered once, in order, whole.
     void burstOfDeviceMessages()
     {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        QTcpSocket phoneSide;
-        phoneSide.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(server.waitForNewConnection(5000));
-        QTcpSocket *consoleSide = server.nextPendingConnection();
+        Loopback link;
+        QVERIFY(link.open());
+        QTcpSocket &phoneSide = link.phoneSide;
+        QTcpSocket *consoleSide = link.consoleSide;
         QScopedPointer<Controller> c(makeController());
         QList<QByteArray> items;
         QList<QByteArray> icons;
