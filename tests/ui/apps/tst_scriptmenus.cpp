@@ -222,15 +222,7 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(QString, language);
         QFETCH(QString, stopText);
-        QObject *settingWindow = nullptr;
-        for (QObject *o : m_world.window->findChildren<QObject *>()) {
-            if (o->metaObject()->indexOfMethod("applyTheme()") >= 0)
-                settingWindow = o;
-        }
-        QVERIFY(settingWindow);
-        config()->setProperty("darkTheme", dark);
-        QMetaObject::invokeMethod(settingWindow, "applyTheme");
-        backend::languageManage()->setCurrentLanguage(language);
+        QVERIFY(MainWindowWorld::applyLook(m_world.window, dark, language));
         select({0});
         for (const char *which : {"adb", "autoJs"}) {
             const QByteArray button = QByteArray(which) + "ScriptButton";

@@ -95,17 +95,9 @@ class TestBatchWindows : public QObject
     // Every theme and language, one file each: <name>-<dark|light>-<en|zh_CN>.png.
     void shootAll(QQuickWindow *window, const QString &name)
     {
-        QObject *settingWindow = nullptr;
-        for (QObject *o : m_world.window->findChildren<QObject *>()) {
-            if (o->metaObject()->indexOfMethod("applyTheme()") >= 0)
-                settingWindow = o;
-        }
-        QVERIFY(settingWindow);
         for (const char *language : {"en", "zh_CN"}) {
             for (bool dark : {true, false}) {
-                config()->setProperty("darkTheme", dark);
-                QMetaObject::invokeMethod(settingWindow, "applyTheme");
-                backend::languageManage()->setCurrentLanguage(QLatin1String(language));
+                QVERIFY(MainWindowWorld::applyLook(m_world.window, dark, QLatin1String(language)));
                 window->raise();
                 QTest::qWait(400);
                 const QString file =
@@ -115,9 +107,7 @@ class TestBatchWindows : public QObject
                 qInfo().noquote() << "screenshot:" << file;
             }
         }
-        config()->setProperty("darkTheme", true);
-        QMetaObject::invokeMethod(settingWindow, "applyTheme");
-        backend::languageManage()->setCurrentLanguage(QStringLiteral("en"));
+        QVERIFY(MainWindowWorld::applyLook(m_world.window, true, QStringLiteral("en")));
     }
 
 private slots:

@@ -127,6 +127,22 @@ struct MainWindowWorld {
     {
         return tile ? qvariant_cast<QQuickItem *>(tile->property(name)) : nullptr;
     }
+    // Theme and language as the settings window sets them; false without a settings window.
+    static bool applyLook(QObject *mainWindow, bool dark, const QString &language)
+    {
+        QObject *settingWindow = nullptr;
+        for (QObject *o : mainWindow->findChildren<QObject *>()) {
+            if (o->metaObject()->indexOfMethod("applyTheme()") >= 0)
+                settingWindow = o;
+        }
+        QObject *config = qvariant_cast<QObject *>(mainWindow->property("config"));
+        if (!settingWindow || !config)
+            return false;
+        config->setProperty("darkTheme", dark);
+        QMetaObject::invokeMethod(settingWindow, "applyTheme");
+        backend::languageManage()->setCurrentLanguage(language);
+        return true;
+    }
     // A point of an item, given as fractions of its size, in window coordinates.
     static QPoint at(QQuickItem *item, qreal fx, qreal fy)
     {

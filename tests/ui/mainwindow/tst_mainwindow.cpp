@@ -143,15 +143,7 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(QString, language);
         QFETCH(QString, devicesText);
-        QObject *settingWindow = nullptr;
-        for (QObject *o : m_world.window->findChildren<QObject *>()) {
-            if (o->metaObject()->indexOfMethod("applyTheme()") >= 0)
-                settingWindow = o;
-        }
-        QVERIFY(settingWindow);
-        config()->setProperty("darkTheme", dark);
-        QMetaObject::invokeMethod(settingWindow, "applyTheme");
-        backend::languageManage()->setCurrentLanguage(language);
+        QVERIFY(MainWindowWorld::applyLook(m_world.window, dark, language));
         auto *status = m_world.window->findChild<QQuickItem *>(QStringLiteral("devicesCountText"));
         QTRY_COMPARE(status->property("text").toString(), devicesText);
         QTest::qWait(600);
