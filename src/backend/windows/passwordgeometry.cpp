@@ -30,9 +30,12 @@ bool samePosition(const QPointF &a, const QPointF &b)
 QPointF PasswordGeometry::toFrame(qreal x, qreal y, int rotation)
 {
     switch (normalised(rotation)) {
-    case 90: return QPointF(y, 1 - x);
-    case 180: return QPointF(1 - x, 1 - y);
-    case 270: return QPointF(1 - y, x);
+    case 90:
+        return QPointF(y, 1 - x);
+    case 180:
+        return QPointF(1 - x, 1 - y);
+    case 270:
+        return QPointF(1 - y, x);
     }
     return QPointF(x, y);
 }
@@ -40,9 +43,12 @@ QPointF PasswordGeometry::toFrame(qreal x, qreal y, int rotation)
 QPointF PasswordGeometry::toDisplay(qreal x, qreal y, int rotation)
 {
     switch (normalised(rotation)) {
-    case 90: return QPointF(1 - y, x);
-    case 180: return QPointF(1 - x, 1 - y);
-    case 270: return QPointF(y, 1 - x);
+    case 90:
+        return QPointF(1 - y, x);
+    case 180:
+        return QPointF(1 - x, 1 - y);
+    case 270:
+        return QPointF(y, 1 - x);
     }
     return QPointF(x, y);
 }
@@ -56,8 +62,8 @@ QPointF PasswordGeometry::keyCentre(int index, qreal left, qreal top, qreal widt
 
 QPointF PasswordGeometry::fanOffset(int repetition)
 {
-    static const QPointF offsets[] = {{0, 0},      {-34, -36},  {34, -36},  {-68, -72},  {0, -72},
-                                      {68, -72},   {-102, -108}, {-34, -108}, {34, -108}};
+    static const QPointF offsets[] = {{0, 0},    {-34, -36},   {34, -36},   {-68, -72}, {0, -72},
+                                      {68, -72}, {-102, -108}, {-34, -108}, {34, -108}};
     constexpr int count = int(sizeof(offsets) / sizeof(offsets[0]));
     return offsets[qBound(0, repetition, count - 1)];
 }

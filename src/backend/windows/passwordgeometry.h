@@ -21,7 +21,10 @@ public:
     // Pixel shift of the n-th repetition (0 = the first, unshifted).
     static QPointF fanOffset(int repetition);
 
-    explicit PasswordGeometry(QObject *parent = nullptr) : QObject(parent) {}
+    explicit PasswordGeometry(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     Q_INVOKABLE QPointF framePoint(qreal x, qreal y, int rotation) const { return toFrame(x, y, rotation); }
     Q_INVOKABLE QPointF displayPoint(qreal x, qreal y, int rotation) const { return toDisplay(x, y, rotation); }

@@ -1,5 +1,8 @@
 #include "windows/windowlayout.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QtMath>
 #include <algorithm>
 
@@ -33,7 +36,8 @@ qint64 WindowLayout::numberValue(const QVariant &number)
 
 namespace {
 
-struct Row {
+struct Row
+{
     int width = 0;
     int height = 0;
     QVector<int> items;
@@ -55,7 +59,8 @@ QVector<Row> packRows(const QVector<QSize> &sizes, const QVector<int> &items, in
     return rows;
 }
 
-struct Overflow {
+struct Overflow
+{
     int height = 0;
     int rows = 0;
 };
@@ -93,8 +98,8 @@ QVector<QPoint> WindowLayout::tile(const QVector<QSize> &windows, const QVector<
         }
         for (int s = 0; s < areas.size() && chosen < 0; ++s) {
             const QVector<Row> rows = packRows(windows, assigned.at(s), areas.at(s).width());
-            if (!rows.isEmpty() && !rows.last().items.isEmpty()
-                && rows.last().width + windows.at(w).width() <= areas.at(s).width())
+            if (!rows.isEmpty() && !rows.last().items.isEmpty() &&
+                rows.last().width + windows.at(w).width() <= areas.at(s).width())
                 chosen = s;
         }
         if (chosen < 0) {
@@ -150,8 +155,8 @@ QVariantList WindowLayout::sortedByNumber(const QVariantList &entries) const
 {
     QVariantList sorted = entries;
     std::stable_sort(sorted.begin(), sorted.end(), [](const QVariant &a, const QVariant &b) {
-        return numberValue(a.toMap().value(QStringLiteral("deviceNumber")))
-               < numberValue(b.toMap().value(QStringLiteral("deviceNumber")));
+        return numberValue(a.toMap().value(QStringLiteral("deviceNumber"))) <
+               numberValue(b.toMap().value(QStringLiteral("deviceNumber")));
     });
     return sorted;
 }
@@ -179,4 +184,38 @@ QPoint WindowLayout::centredIn(const QRect &area, int width, int height) const
 {
     return QPoint(area.x() + qRound(qMax(0.0, (area.width() - width) / 2.0)),
                   area.y() + qRound(qMax(0.0, (area.height() - height) / 2.0)));
+}
+
+namespace {
+
+QScreen *screenOf(QObject *window)
+{
+    auto *w = qobject_cast<QWindow *>(window);
+    return w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+QVariantList WindowLayout::availableAreas(QObject *first) const
+{
+    QList<QScreen *> screens = QGuiApplication::screens();
+    if (QScreen *own = screenOf(first); own && screens.removeOne(own))
+        screens.prepend(own);
+    QVariantList out;
+    for (QScreen *screen : screens) {
+        const QRect r = screen->availableGeometry();
+        if (r.isEmpty())
+            continue;
+        out.append(QVariantMap{{QStringLiteral("x"), r.x()},
+                               {QStringLiteral("y"), r.y()},
+                               {QStringLiteral("width"), r.width()},
+                               {QStringLiteral("height"), r.height()}});
+    }
+    return out;
+}
+
+QRect WindowLayout::availableAreaOf(QObject *window) const
+{
+    QScreen *screen = screenOf(window);
+    return screen ? screen->availableGeometry() : QRect();
 }

@@ -20,7 +20,8 @@ public:
     static constexpr int kLandscapeBaseHeight = 400;
     static constexpr qreal kDefaultRatio = 0.5;
 
-    struct Geometry {
+    struct Geometry
+    {
         bool verticalScreen = true;
         bool toolColumn = false;
         bool toolRow = false;
@@ -39,7 +40,10 @@ public:
     // over the given areas filled in order; empty without areas.
     static QVector<QPoint> tile(const QVector<QSize> &windows, const QVector<QRect> &areas);
 
-    explicit WindowLayout(QObject *parent = nullptr) : QObject(parent) {}
+    explicit WindowLayout(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     // {verticalScreen, toolColumn, toolRow, deviceViewWidth, deviceViewHeight, titleBarHeight, width, height}
     Q_INVOKABLE QVariantMap windowGeometry(qreal widthHeightRatio, qreal scaleRatio, bool frameless) const;
@@ -49,4 +53,8 @@ public:
     Q_INVOKABLE QVariantList tilePositions(const QVariantList &sizes, const QVariantList &areas) const;
     // x = area x + max(0, (area width − width)/2), likewise y, rounded.
     Q_INVOKABLE QPoint centredIn(const QRect &area, int width, int height) const;
+    // The screens' desktop areas without task bars, the screen of `first` (a window) first.
+    Q_INVOKABLE QVariantList availableAreas(QObject *first) const;
+    // The free desktop area of the screen a window is on (the primary screen without one).
+    Q_INVOKABLE QRect availableAreaOf(QObject *window) const;
 };

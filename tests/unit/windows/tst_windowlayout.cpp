@@ -101,8 +101,7 @@ private slots:
             << QVector<QSize>{w480, w480, w480} << QVector<QRect>{{0, 0, 1280, 1000}}
             << QVector<QPoint>{{0, 0}, {480, 0}, {0, 500}};
         QTest::newRow("area offset by a task bar")
-            << QVector<QSize>{w480, w480} << QVector<QRect>{{0, 40, 1280, 1000}}
-            << QVector<QPoint>{{0, 40}, {480, 40}};
+            << QVector<QSize>{w480, w480} << QVector<QRect>{{0, 40, 1280, 1000}} << QVector<QPoint>{{0, 40}, {480, 40}};
         // The row's height is its tallest window.
         QTest::newRow("row height is the tallest")
             << QVector<QSize>{{300, 400}, {300, 600}, {300, 200}, {700, 100}} << QVector<QRect>{{0, 0, 1000, 1000}}
@@ -117,12 +116,12 @@ private slots:
             << QVector<QPoint>{{0, 0}, {0, 400}, {0, 800}, {0, 900}};
         // With every screen overflowing, a screen whose last row has room takes the window.
         QTest::newRow("last row with room")
-            << QVector<QSize>{{400, 700}, {400, 700}, {200, 700}} << QVector<QRect>{{0, 0, 400, 600}, {400, 0, 600, 600}}
-            << QVector<QPoint>{{0, 0}, {400, 0}, {800, 0}};
+            << QVector<QSize>{{400, 700}, {400, 700}, {200, 700}}
+            << QVector<QRect>{{0, 0, 400, 600}, {400, 0, 600, 600}} << QVector<QPoint>{{0, 0}, {400, 0}, {800, 0}};
         // Both overflowing and full: the one with fewer overflowing rows, the first on a tie.
         QTest::newRow("fewest overflowing rows")
-            << QVector<QSize>{{400, 700}, {400, 700}, {400, 700}} << QVector<QRect>{{0, 0, 400, 600}, {400, 0, 400, 600}}
-            << QVector<QPoint>{{0, 0}, {400, 0}, {0, 300}};
+            << QVector<QSize>{{400, 700}, {400, 700}, {400, 700}}
+            << QVector<QRect>{{0, 0, 400, 600}, {400, 0, 400, 600}} << QVector<QPoint>{{0, 0}, {400, 0}, {0, 300}};
         QTest::newRow("no windows") << QVector<QSize>{} << QVector<QRect>{{0, 0, 100, 100}} << QVector<QPoint>{};
     }
     void tile()
