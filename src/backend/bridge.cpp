@@ -19,6 +19,8 @@
 #include "services/adbcommandbridge.h"
 #include "services/languagemanagebridge.h"
 #include "services/nativedialogbridge.h"
+#include "windows/passwordgeometry.h"
+#include "windows/windowlayout.h"
 
 #include <QQmlEngine>
 
@@ -176,6 +178,12 @@ void registerTypes()
         static AppManagerBridge *manager = new AppManagerBridge();
         return sharedWithEngine(manager);
     });
+    // Device windows: their geometry and tiling, and the unlock pattern editor's geometry.
+    qmlRegisterSingletonType<WindowLayout>(kModule, 1, 0, "WindowLayout", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return new WindowLayout();
+    });
+    qmlRegisterSingletonType<PasswordGeometry>(kModule, 1, 0, "PasswordGeometry",
+                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new PasswordGeometry(); });
 }
 
 } // namespace backend

@@ -27,8 +27,6 @@ FluentFramelessWindow {
     property rect lastRect: Qt.rect(0, 0, 0, 0)
     property string updateVersion: ""
     property string updateUrl: ""
-    // Device windows and their manager come with a later version.
-    readonly property bool singleWindowsAvailable: false
     readonly property string laterTip: qsTr("Available in a later version")
     property var currentMenuDevice: null
     property bool started: false
@@ -193,22 +191,116 @@ FluentFramelessWindow {
         return runShellOnSelected(args, entry.shellId < ShellViewModel.FirstUserId ? "adb-swipe" : "menu-command", "", true)
     }
 
-    // Device windows arrive with a later version; these keep their callers working meanwhile.
-    function showSingleWindow(device) { }
-    function closeSingleWindow(serial) { }
-    function getDeviceWindow(serial) { return null }
-    function forEachWindow(cb) { }
-    function getAllWindowsInfo() { return [] }
-    function rotateAllSingleWindows() { }
-    function setAllSingleWindowsFrameless(b) { }
-    function raiseAllVisibleWindows() { }
-    function closeAllSingleWindows() { }
+    // ---- device windows, through the window manager
+
+    function showSingleWindow(device) { windowManager.showWindow(device) }
+    function closeSingleWindow(serial) { windowManager.closeWindow(serial) }
+    function getDeviceWindow(serial) { return windowManager.getWindow(serial) }
+    function forEachWindow(cb) { windowManager.forEachWindow(cb) }
+    function getAllWindowsInfo() { return windowManager.getAllWindowsInfo() }
+    function rotateAllSingleWindows() { windowManager.rotateAllWindows() }
+    function setAllSingleWindowsFrameless(b) { windowManager.setAllWindowsFrameless(b) }
+    function raiseAllVisibleWindows() { windowManager.raiseAllVisibleWindows() }
+    function closeAllSingleWindows() { windowManager.closeAllSingleWindows() }
+    function layoutAllSingleWindows(type) { windowManager.layoutAllWindows(type) }
+    function showVarelChatBesideWindow(window) { windowManager.showVarelChatBesideWindow(window) }
 
     onActiveChanged: {
-        if (active && config.singleWindowAboveMainWindow)
-            raiseAllVisibleWindows()
+        if (!active || !config.singleWindowAboveMainWindow)
+            return
+        raiseAllVisibleWindows()
+        Qt.callLater(raiseVarelChatWindow)
     }
-    function layoutAllSingleWindows(type) { }
+
+    // Single-window mode with "Follow single rotate": the grid takes the shared window's orientation.
+    readonly property var followedSingleWindow: config && !config.multiSingleWindow && config.followSingleRotate
+                                                ? windowManager.singleWindowInstance : null
+    function followSingleRotate() {
+        var w = followedSingleWindow
+        if (w && w.visible)
+            deviceGrid.verticalScreen = w.verticalScreen
+    }
+    onFollowedSingleWindowChanged: followSingleRotate()
+    Connections {
+        target: mainWindow.followedSingleWindow
+        ignoreUnknownSignals: true
+        function onVerticalScreenChanged() { mainWindow.followSingleRotate() }
+        function onVisibleChanged() { mainWindow.followSingleRotate() }
+    }
+
+    // Made on first use with no parent; a closed panel is forgotten.
+    property var singleWindowManager: null
+    Component {
+        id: singleWindowManagerComponent
+        SingleWindowManagerWindow { }
+    }
+    function toggleSingleWindowManager() {
+        if (singleWindowManager) {
+            if (singleWindowManager.visible) {
+                singleWindowManager.close()
+            } else {
+                singleWindowManager.show()
+                singleWindowManager.raise()
+            }
+            return
+        }
+        var panel = singleWindowManagerComponent.createObject(null, { windowManager: windowManager, config: config })
+        if (!panel) {
+            console.warn("[qml] Failed to create SingleWindowManagerWindow:", singleWindowManagerComponent.errorString())
+            return
+        }
+        panel.closing.connect(function () {
+            if (mainWindow.singleWindowManager === panel) {
+                mainWindow.singleWindowManager = null
+                panel.destroy()
+            }
+        })
+        singleWindowManager = panel
+        panel.show()
+        panel.raise()
+    }
+
+    // The previous/next buttons of a device window: the neighbouring row of the filtered view.
+    function moveSingleWindow(forward, device) {
+        if (!device)
+            return
+        var w = getDeviceWindow(device.serial)
+        var rows = DeviceListGroupFilterModel.rowCount()
+        if (!w || !w.visible || rows <= 1)
+            return
+        var current = -1
+        for (var i = 0; i < rows; ++i) {
+            var d = filteredDeviceAt(i)
+            if (!d || d.number !== device.number)
+                continue
+            if (current < 0) {
+                current = i
+                if (!forward || i !== 0)
+                    break
+            } else {
+                current = i
+            }
+        }
+        if (current < 0)
+            return
+        var target = Math.max(0, Math.min(rows - 1, current + (forward ? 1 : -1)))
+        if (target === current)
+            return
+        var next = filteredDeviceAt(target)
+        if (!next)
+            return
+        if (config.multiSingleWindow)
+            closeSingleWindow(device.serial)
+        showSingleWindow(next)
+    }
+
+    function showPasswordWindowForDevice(device) {
+        if (!device) {
+            showSelectDeviceTips()
+            return
+        }
+        passwordWindow.openManager(device)
+    }
 
     function openDeviceMenu(device) { currentMenuDevice = device }
 
@@ -392,10 +484,14 @@ FluentFramelessWindow {
     }
 
     onClosing: function (close) {
+        windowManager.cleanup()
         saveGeometry()
         Qt.quit()
     }
-    Component.onDestruction: saveGeometry()
+    Component.onDestruction: {
+        windowManager.cleanup()
+        saveGeometry()
+    }
 
     function applyAdbServerAddress(showTip) {
         if (!config.adbServerIpAddrEnable || config.adbServerIpAddr.length === 0)
@@ -409,6 +505,7 @@ FluentFramelessWindow {
         if (typeof LinkConfig !== "undefined")
             applyLinkConfig(LinkConfig.config())
         placeWindow()
+        windowManager.initialize()
         started = true
         trackGeometry()
         applyAdbServerAddress(false)
@@ -424,12 +521,17 @@ FluentFramelessWindow {
             else
                 showToastError(qsTr("Device ") + number + qsTr(" open wifi adb failed:") + msg)
         }
-        function onCountsChanged() { toolBar.refreshSelectBoxes() }
+        function onCountsChanged() {
+            toolBar.refreshSelectBoxes()
+            windowManager.dropVanishedDevices()
+        }
         function onSignalShowSingleWindow(serial) {
             var d = getDeviceViewModelBySerial(serial)
             if (d)
                 showSingleWindow(d)
         }
+        function onSignalShowSelectSingleWindows(serials) { windowManager.openSelectSingleWindows(serials) }
+        function onSignalCloseSelectSingleWindows(serials) { windowManager.closeSelectSingleWindows(serials) }
         function onSignalShowToastInfo(msg) { showToastInfo(msg) }
         function onSignalShowToastError(msg) { showToastError(msg) }
     }
@@ -441,7 +543,7 @@ FluentFramelessWindow {
         function onMultiSingleWindowChanged() {
             if (!settingWindow.visible)
                 return
-            mainWindow.closeAllSingleWindows()
+            windowManager.closeAllWindows()
             mainWindow.showToastInfo(qsTr("Window mode changed, please reopen windows"))
         }
     }
@@ -481,14 +583,21 @@ FluentFramelessWindow {
         mainWindow: mainWindow
         config: mainWindow.config
     }
-    // Made on first use with no parent window, so it stays up while the main window is hidden.
-    property var varelChatWindow: null
-    Component { id: varelChatComponent; VarelChatWindow { objectName: "varelChatWindow" } }
-    function varelChat() {
-        if (!varelChatWindow)
-            varelChatWindow = varelChatComponent.createObject(null, { config: config })
-        return varelChatWindow
+    // The device windows and the quick message window have no parent window,
+    // so they stay up while the main window is hidden.
+    WindowManager {
+        id: windowManager
+        objectName: "windowManager"
+        mainWindow: mainWindow
+        config: mainWindow.config
     }
+    readonly property var deviceWindowManager: windowManager
+    readonly property var varelChatWindow: windowManager.globalVarelChatWindow
+    function varelChat() {
+        windowManager.initialize()
+        return windowManager.globalVarelChatWindow
+    }
+    PasswordWindow { id: passwordWindow; objectName: "passwordWindow" }
 
     // The sidebar's operator buttons toggle their windows; false for other ids.
     function toggleOperatorWindow(id) {
@@ -505,20 +614,11 @@ FluentFramelessWindow {
         return true
     }
     function showVarelChatForDevice(device) {
-        var chat = varelChat()
-        if (device)
-            chat.setTargetDevice(device.serial, device.number, device.name)
-        chat.show()
-        chat.raise()
+        varelChat()
+        windowManager.showVarelChatForDevice(device)
     }
-    function clearVarelChatTarget(serial) {
-        if (varelChatWindow && varelChatWindow.targetDeviceSerial === serial)
-            varelChatWindow.clearTargetDevice()
-    }
-    function raiseVarelChatWindow() {
-        if (varelChatWindow && varelChatWindow.visible)
-            varelChatWindow.raise()
-    }
+    function clearVarelChatTarget(serial) { windowManager.clearVarelChatTarget(serial) }
+    function raiseVarelChatWindow() { windowManager.raiseVarelChatWindow() }
 
     FluentToast {
         id: toast
@@ -608,8 +708,11 @@ FluentFramelessWindow {
 
     MirrorSettingMenu {
         id: mirrorSettingMenu
+        objectName: "mirrorSettingMenu"
         config: mainWindow.config
         grid: deviceGrid
+        onManageSingleWindowRequested: mainWindow.toggleSingleWindowManager()
+        onRotateSingleWindowRequested: mainWindow.rotateAllSingleWindows()
     }
 
     CommandGridMenu {
@@ -657,6 +760,8 @@ FluentFramelessWindow {
             }
             onSelectTipRequested: mainWindow.showSelectDeviceTips()
             onSelectAllRequested: function (select) { mainWindow.selectAll(select) }
+            framelessState: windowManager.currentFramelessState
+            onFramelessToggled: function (frameless) { mainWindow.setAllSingleWindowsFrameless(frameless) }
         }
 
         // Content

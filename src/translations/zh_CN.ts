@@ -637,10 +637,6 @@
         <source>Show host window</source>
         <translation>显示主控窗口</translation>
     </message>
-    <message>
-        <source>Device windows come with a later version</source>
-        <translation>设备窗口将在后续版本提供</translation>
-    </message>
 </context>
 <context>
     <name>ControlManageView</name>
@@ -699,10 +695,6 @@
 </context>
 <context>
     <name>MirrorSettingMenu</name>
-    <message>
-        <source>Available in a later version</source>
-        <translation>将在后续版本提供</translation>
-    </message>
     <message>
         <source>Manage single window</source>
         <translation>管理单窗口</translation>
@@ -1622,6 +1614,377 @@
     <message>
         <source>No scripts in the scripts folder</source>
         <translation>脚本文件夹中没有脚本</translation>
+    </message>
+</context>
+<context>
+    <name>SingleWindowWindow</name>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>已复制到剪贴板</translation>
+    </message>
+    <message>
+        <source>Not sent: the device is unavailable or busy</source>
+        <translation>未发送：设备不可用或正忙</translation>
+    </message>
+    <message>
+        <source>Up drag</source>
+        <translation>上滑</translation>
+    </message>
+    <message>
+        <source>Down drag</source>
+        <translation>下滑</translation>
+    </message>
+    <message>
+        <source>Left drag</source>
+        <translation>左滑</translation>
+    </message>
+    <message>
+        <source>Right drag</source>
+        <translation>右滑</translation>
+    </message>
+    <message>
+        <source>Volumel increase</source>
+        <translation>音量加</translation>
+    </message>
+    <message>
+        <source>Volumel decrease</source>
+        <translation>音量减</translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>任务</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Varel chat</source>
+        <translation>快捷消息</translation>
+    </message>
+    <message>
+        <source>Remove timed tasks</source>
+        <translation>移除定时任务</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>主控</translation>
+    </message>
+    <message>
+        <source>Client</source>
+        <translation>被控</translation>
+    </message>
+    <message>
+        <source>Free</source>
+        <translation>空闲</translation>
+    </message>
+    <message>
+        <source>Power off</source>
+        <translation>关机</translation>
+    </message>
+    <message>
+        <source>Power on</source>
+        <translation>开机</translation>
+    </message>
+    <message>
+        <source>Screen off</source>
+        <translation>关闭屏幕</translation>
+    </message>
+    <message>
+        <source>Screen on</source>
+        <translation>打开屏幕</translation>
+    </message>
+    <message>
+        <source>Input password: %1</source>
+        <translation>输入密码：%1</translation>
+    </message>
+    <message>
+        <source>Not set</source>
+        <translation>未设置</translation>
+    </message>
+    <message>
+        <source>Operation completed</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Wireless</source>
+        <translation>无线</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一个</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一个</translation>
+    </message>
+    <message>
+        <source>Varel password</source>
+        <translation>Varel 密码</translation>
+    </message>
+</context>
+<context>
+    <name>WindowManager</name>
+    <message>
+        <source>Window component loading, please try again</source>
+        <translation>窗口组件加载中，请重试</translation>
+    </message>
+    <message>
+        <source>No devices available</source>
+        <translation>没有可用设备</translation>
+    </message>
+    <message>
+        <source>Opened single window</source>
+        <translation>已打开单窗口</translation>
+    </message>
+    <message>
+        <source>Opened %1 windows</source>
+        <translation>已打开 %1 个窗口</translation>
+    </message>
+    <message>
+        <source>All windows already open</source>
+        <translation>所有窗口均已打开</translation>
+    </message>
+    <message>
+        <source>Closed %1 windows</source>
+        <translation>已关闭 %1 个窗口</translation>
+    </message>
+    <message>
+        <source>No windows to close</source>
+        <translation>没有可关闭的窗口</translation>
+    </message>
+    <message>
+        <source>Closed all windows</source>
+        <translation>已关闭所有窗口</translation>
+    </message>
+    <message>
+        <source>No windows to layout</source>
+        <translation>没有可排列的窗口</translation>
+    </message>
+    <message>
+        <source>Tiled %1 windows</source>
+        <translation>已平铺 %1 个窗口</translation>
+    </message>
+</context>
+<context>
+    <name>SingleWindowManagerWindow</name>
+    <message>
+        <source>Single Window Manager</source>
+        <translation>单窗口管理</translation>
+    </message>
+    <message>
+        <source>Window Operations</source>
+        <translation>窗口操作</translation>
+    </message>
+    <message>
+        <source>Open All</source>
+        <translation>全部打开</translation>
+    </message>
+    <message>
+        <source>Close All</source>
+        <translation>全部关闭</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>Tile</source>
+        <translation>平铺</translation>
+    </message>
+    <message>
+        <source>Window Appearance</source>
+        <translation>窗口外观</translation>
+    </message>
+    <message>
+        <source>Frameless Mode</source>
+        <translation>无边框模式</translation>
+    </message>
+    <message>
+        <source>Always On Top</source>
+        <translation>窗口置顶</translation>
+    </message>
+    <message>
+        <source>Show Above Main Window</source>
+        <translation>显示在主窗口之上</translation>
+    </message>
+    <message>
+        <source>Window Size</source>
+        <translation>窗口大小</translation>
+    </message>
+    <message>
+        <source>Window Info</source>
+        <translation>窗口信息</translation>
+    </message>
+    <message>
+        <source>Active Windows: %1</source>
+        <translation>活动窗口：%1</translation>
+    </message>
+    <message>
+        <source>Online Devices: %1</source>
+        <translation>在线设备：%1</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordActions</name>
+    <message>
+        <source>Varel password</source>
+        <translation>Varel 密码</translation>
+    </message>
+    <message>
+        <source>Please select device first</source>
+        <translation>请先选择设备</translation>
+    </message>
+    <message>
+        <source>Enter password</source>
+        <translation>输入密码</translation>
+    </message>
+    <message>
+        <source>Manage passwords</source>
+        <translation>管理密码</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordWindow</name>
+    <message>
+        <source>Manage passwords — %1</source>
+        <translation>管理密码 — %1</translation>
+    </message>
+    <message>
+        <source>This profile has more than 9 points. Undo extra markers or clear them and record again.</source>
+        <translation>此方案超过 9 个点。请撤销多余的标记，或清除后重新录制。</translation>
+    </message>
+    <message>
+        <source>Up to 9 points. Undo or clear markers first.</source>
+        <translation>最多 9 个点。请先撤销或清除标记。</translation>
+    </message>
+    <message>
+        <source>Not sent. Check the device connection and control status.</source>
+        <translation>未发送。请检查设备连接和控制状态。</translation>
+    </message>
+    <message>
+        <source>Delete tap not sent. Check the device connection and try again.</source>
+        <translation>删除点击未发送。请检查设备连接后重试。</translation>
+    </message>
+    <message>
+        <source>Tap failed; marker removed. Check the phone and try again.</source>
+        <translation>点击失败，标记已移除。请检查手机后重试。</translation>
+    </message>
+    <message>
+        <source>Delete tap failed; marker kept. Check the phone and try again.</source>
+        <translation>删除点击失败，标记已保留。请检查手机后重试。</translation>
+    </message>
+    <message>
+        <source>Save failed. Please try again</source>
+        <translation>保存失败，请重试</translation>
+    </message>
+    <message>
+        <source>Operation completed</source>
+        <translation>操作完成</translation>
+    </message>
+    <message>
+        <source>Delete failed. Please try again</source>
+        <translation>删除失败，请重试</translation>
+    </message>
+    <message>
+        <source>%1 (Default)</source>
+        <translation>%1（默认）</translation>
+    </message>
+    <message>
+        <source>Click the screen to record live</source>
+        <translation>点击屏幕实时录制</translation>
+    </message>
+    <message>
+        <source>New profile</source>
+        <translation>新方案</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Set as default</source>
+        <translation>设为默认</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete profile %1?</source>
+        <translation>删除方案 %1？</translation>
+    </message>
+    <message>
+        <source>Profile name, e.g. WeChat</source>
+        <translation>方案名称，例如 微信</translation>
+    </message>
+    <message>
+        <source>Show keyboard</source>
+        <translation>显示键盘</translation>
+    </message>
+    <message>
+        <source>Keyboard height</source>
+        <translation>键盘高度</translation>
+    </message>
+    <message>
+        <source>Keyboard width</source>
+        <translation>键盘宽度</translation>
+    </message>
+    <message>
+        <source>Horizontal position</source>
+        <translation>水平位置</translation>
+    </message>
+    <message>
+        <source>Vertical position</source>
+        <translation>垂直位置</translation>
+    </message>
+    <message>
+        <source>Recorded: %1 / %2 points</source>
+        <translation>已录制：%1 / %2 个点</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Clear markers</source>
+        <translation>清除标记</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Discard unsaved changes?</source>
+        <translation>放弃未保存的更改？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

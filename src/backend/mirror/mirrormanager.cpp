@@ -249,6 +249,12 @@ void MirrorManager::startFinished(const QString &serial)
     m_startQueue.removeAll(serial);
     while (m_starting.size() < m_maxParallelStarts && !m_startQueue.isEmpty()) {
         const QString next = m_startQueue.takeFirst();
+        if (const QString base = serialOfSingleKey(next); !base.isEmpty()) {
+            QmlDevice *device = m_deviceList->getBySerial(base);
+            if (device && device->singleWindow() && isMirroring(base) && !isSingleStreaming(base))
+                launchSingleSession(base);
+            continue;
+        }
         // A stop takes it out of the queue; an unplugged phone has no row.
         if (m_deviceList->getBySerial(next) && !isMirroring(next))
             launchSession(next);
@@ -285,7 +291,8 @@ void MirrorManager::stopAll()
 
 void MirrorManager::startSingleStream(const QString &serial)
 {
-    if (serial.isEmpty() || !isMirroring(serial) || isSingleStreaming(serial))
+    // A phone that is not mirroring yet gets its second stream once its grid session connects.
+    if (serial.isEmpty() || !isMirroring(serial) || isSingleStreaming(serial) || startPending(singleKey(serial)))
         return;
     static QElapsedTimer singleClock;
     if (!singleClock.isValid())
@@ -293,7 +300,6 @@ void MirrorManager::startSingleStream(const QString &serial)
     const qint64 now = singleClock.elapsed();
     if (m_singleStartTimes.contains(serial) && now - m_singleStartTimes.value(serial) < kStartDebounceMs)
         return;
-    m_singleStartTimes.insert(serial, now);
 
     QmlDevice *device = m_deviceList->getBySerial(serial);
     if (!device)
@@ -303,10 +309,24 @@ void MirrorManager::startSingleStream(const QString &serial)
         qWarning().noquote() << "[mirror] single renderer not ready for:" << serial;
         return;
     }
+    m_singleStartTimes.insert(serial, now);
     renderer->setSerial(serial);
     renderer->setControlKey(singleKey(serial));
     m_singleRenderers.insert(serial, renderer);
+    // Windows opened for many phones at once wait their turn like grid sessions.
+    if (m_starting.size() >= m_maxParallelStarts) {
+        m_startQueue.append(singleKey(serial));
+        qInfo().noquote() << "[mirror] single start queued" << serial << "waiting=" << m_startQueue.size();
+        return;
+    }
+    launchSingleSession(serial);
+}
 
+void MirrorManager::launchSingleSession(const QString &serial)
+{
+    QmlVideoRenderer *renderer = m_singleRenderers.value(serial);
+    if (!renderer)
+        return;
     qsc::DeviceParams params = singleParams(serial);
     renderer->setAudioEnabled(params.audio);
     if (QmlVideoRenderer *grid = m_renderers.value(serial))
@@ -316,8 +336,12 @@ void MirrorManager::startSingleStream(const QString &serial)
         return;
     qInfo().noquote() << "[mirror] single start" << serial << "maxSize=" << params.maxSize << "maxFps=" << params.maxFps
                       << "audio=" << params.audio << "key=" << params.sessionKey;
-    if (!sessions().connectDevice(params))
+    const QString key = singleKey(serial);
+    m_starting.insert(key);
+    if (!sessions().connectDevice(params)) {
         qWarning().noquote() << "[mirror] single connect failed:" << serial;
+        startFinished(key);
+    }
 }
 
 void MirrorManager::stopSingleStream(const QString &serial)
@@ -338,11 +362,14 @@ void MirrorManager::stopSingleStream(const QString &serial)
     m_singleStreaming.insert(serial, false);
     m_singleStartTimes.remove(serial);
     m_singleRenderers.remove(serial);
+    if (startPending(key))
+        startFinished(key);
 }
 
 void MirrorManager::onDeviceConnected(bool success, const QString &key, const QString &deviceName, const QSize &size)
 {
     if (const QString base = serialOfSingleKey(key); !base.isEmpty()) {
+        startFinished(key);
         if (!success) {
             m_singleStreaming.insert(base, false);
             qWarning().noquote() << "[mirror] single connect failed (callback):" << base;
@@ -385,6 +412,9 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
     }
     if (device->hostControl())
         setHost(key);
+    // A window asked for this phone before it mirrored, or its session restarted under an open window.
+    if (device->singleWindow())
+        startSingleStream(key);
 }
 
 void MirrorManager::onDeviceDisconnected(const QString &key)
@@ -395,6 +425,8 @@ void MirrorManager::onDeviceDisconnected(const QString &key)
         if (m_singleRenderers.contains(base) && !m_singleRenderers.value(base))
             m_singleRenderers.remove(base);
         qInfo().noquote() << "[mirror] single device disconnected" << base;
+        if (startPending(key))
+            startFinished(key);
         return;
     }
     // The console's own stops forget the connection time first.

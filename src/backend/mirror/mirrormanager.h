@@ -121,6 +121,7 @@ public slots:
 private:
     void restartSerials(const QStringList &serials);
     void launchSession(const QString &serial);
+    void launchSingleSession(const QString &serial);
     // Waiting its turn or in flight. The scan shows such a phone as connected
     // again, so its state alone does not tell.
     bool startPending(const QString &serial) const

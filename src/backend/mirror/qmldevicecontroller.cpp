@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <QWheelEvent>
@@ -400,7 +401,17 @@ QVariantList QmlDeviceController::storedProfiles() const
 
 QVariantList QmlDeviceController::passwordProfiles() const
 {
-    return storedProfiles();
+    // The editor lists names; points are read per profile.
+    const QString defaultId = defaultPasswordProfileId();
+    QVariantList entries;
+    for (const QVariant &profile : storedProfiles()) {
+        const QVariantMap map = profile.toMap();
+        const QString id = map.value(QStringLiteral("id")).toString();
+        entries.append(QVariantMap{{QStringLiteral("id"), id},
+                                   {QStringLiteral("name"), map.value(QStringLiteral("name")).toString()},
+                                   {QStringLiteral("isDefault"), !id.isEmpty() && id == defaultId}});
+    }
+    return entries;
 }
 
 QString QmlDeviceController::defaultPasswordProfileId() const
@@ -520,12 +531,20 @@ void QmlDeviceController::tap(qsc::IDevice *session, const QSize &frame, const Q
         guard->mouseEvent(&release, frame, frame);
 }
 
+void QmlDeviceController::savePasswordKeyboardSettings(const QVariantMap &settings)
+{
+    setPasswordKeyboardSettings(settings);
+}
+
 bool QmlDeviceController::recordPasswordPoint(const QPointF &point)
 {
     QPointer<qsc::IDevice> session = device();
     if (!session)
         return false;
     tap(session, frameSizeOf(), point);
+    // The tap is written from the session's own queue; it counts as done when the
+    // session is still there once that has run, and as failed when it went meanwhile.
+    QTimer::singleShot(0, this, [this, session] { emit passwordPointFinished(!session.isNull()); });
     return true;
 }
 

@@ -87,6 +87,7 @@ public:
     Q_INVOKABLE bool recordPasswordPoint(const QPointF &point);
     Q_INVOKABLE QVariantMap passwordKeyboardSettings() const;
     Q_INVOKABLE bool setPasswordKeyboardSettings(const QVariantMap &settings);
+    Q_INVOKABLE void savePasswordKeyboardSettings(const QVariantMap &settings);
     Q_INVOKABLE bool setDefaultPasswordProfile(const QString &id);
     Q_INVOKABLE bool removePasswordProfile(const QString &id);
     Q_INVOKABLE bool executePassword();
@@ -108,7 +109,10 @@ signals:
     void passwordBusyChanged();
     void signalScreenshotCopiedToClipboard();
     void signalPushFileProgress(const QString &serial, bool success, int progress, bool isFinal);
+    // The first argument names the phone, as the replay reports it.
     void passwordOperationFinished(const QString &serial, bool success, const QString &message);
+    // Each tap recordPasswordPoint sent: performed, or lost with its session.
+    void passwordPointFinished(bool success);
 
 private:
     // Runs a call on the phone's session when it has one.

@@ -16,6 +16,9 @@ Row {
     // selected (true) or deselected (false) already.
     property var isSelectedAll: function (select) { return false }
     readonly property alias selectAllChecked: selectAllBox.checked
+    // The device windows' frameless state, and the box's changes of it.
+    property bool framelessState: false
+    signal framelessToggled(bool frameless)
     readonly property string laterTip: qsTr("Available in a later version")
 
     readonly property alias adbScriptMenu: adbScriptMenu
@@ -95,17 +98,13 @@ Row {
         text: qsTr("Deselect all")
         onReleased: toolBar.selectBoxReleased(deselectAllBox, false)
     }
-    Item {
-        width: framelessBox.implicitWidth
-        height: parent.height
-        FluentCheckBox {
-            id: framelessBox
-            anchors.verticalCenter: parent.verticalCenter
-            enabled: false
-            text: qsTr("Single window frameless")
-        }
-        MouseArea { id: framelessHover; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
-        FluentToolTip { visible: framelessHover.containsMouse; text: toolBar.laterTip }
+    FluentCheckBox {
+        id: framelessBox
+        objectName: "singleWindowFramelessBox"
+        anchors.verticalCenter: parent.verticalCenter
+        text: qsTr("Single window frameless")
+        checked: toolBar.framelessState
+        onClicked: toolBar.framelessToggled(checked)
     }
 
     // Placed in window coordinates, like the window's own menus.

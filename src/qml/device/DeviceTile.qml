@@ -163,13 +163,11 @@ Item {
                 height: strip.height - 5
                 iconSize: 20
                 radius: 4
-                enabled: tile.windowsAvailable()
                 iconCode: FluentIconGlyph.fromCodePoint(0xE8A7)
                 FluentToolTip {
                     visible: windowButton.hovered
                     delay: 500
-                    text: windowButton.enabled ? qsTr("Show host window")
-                                               : qsTr("Device windows come with a later version")
+                    text: qsTr("Show host window")
                 }
                 onClicked: tile.openWindow(false)
             }
@@ -184,7 +182,7 @@ Item {
     }
 
     function windowsAvailable() {
-        return typeof mainWindow !== "undefined" && mainWindow && mainWindow.singleWindowsAvailable
+        return typeof mainWindow !== "undefined" && mainWindow && typeof mainWindow.showSingleWindow === "function"
     }
 
     function runClickRules(button, modifiers) {

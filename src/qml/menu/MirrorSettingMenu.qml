@@ -10,7 +10,8 @@ Popup {
 
     property var config: null
     property var grid: null
-    readonly property string laterTip: qsTr("Available in a later version")
+    signal manageSingleWindowRequested()
+    signal rotateSingleWindowRequested()
 
     width: 180
     padding: 6
@@ -28,16 +29,19 @@ Popup {
     contentItem: Column {
         spacing: 4
         GuardedButton {
+            objectName: "manageSingleWindowButton"
             width: parent.width
             text: qsTr("Manage single window")
-            available: false
-            unavailableTip: menu.laterTip
+            onClicked: {
+                menu.close()
+                menu.manageSingleWindowRequested()
+            }
         }
         GuardedButton {
+            objectName: "rotateSingleWindowButton"
             width: parent.width
             text: qsTr("Rotate single window")
-            available: false
-            unavailableTip: menu.laterTip
+            onClicked: menu.rotateSingleWindowRequested()
         }
         GuardedButton {
             objectName: "rotateGroupButton"
