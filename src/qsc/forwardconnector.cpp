@@ -60,19 +60,25 @@ void ForwardConnector::onConnected()
 
 void ForwardConnector::onSocketFailed()
 {
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
     switch (m_stage) {
     case Stage::Video:
     case Stage::Audio:
-    case Stage::Control:
-        // A refused or failed connect; wait for the same end through the timer
-        // only when the socket is still trying.
-        if (auto *socket = qobject_cast<QTcpSocket *>(sender());
-            socket && socket->state() != QAbstractSocket::UnconnectedState)
+    case Stage::Control: {
+        // Only the connection being made now counts here. One made before
+        // that adb closes again (the phone's server is not up yet) shows at
+        // the dummy byte, as a reason to try again.
+        QTcpSocket *current = m_stage == Stage::Video   ? static_cast<QTcpSocket *>(m_video)
+                              : m_stage == Stage::Audio ? static_cast<QTcpSocket *>(m_audioSocket)
+                                                        : m_control.data();
+        if (!socket || socket != current || socket->state() != QAbstractSocket::UnconnectedState)
             return;
         onTimeout();
         return;
+    }
     case Stage::DummyByte:
-        readDummyByte();
+        if (socket == m_video)
+            readDummyByte();
         return;
     default:
         return;
@@ -104,15 +110,16 @@ void ForwardConnector::onTimeout()
 
 void ForwardConnector::awaitDummyByte()
 {
-    if (!m_video || m_video->state() != QAbstractSocket::ConnectedState) {
+    if (!m_video) {
         qWarning("connect to server failed");
         finish(Outcome::GiveUp);
         return;
     }
     // adb accepts the connection before the phone's server does; only the
-    // dummy byte proves the far end is there.
+    // dummy byte proves the far end is there. A video connection adb has
+    // closed again meanwhile has no byte: try again.
     m_stage = Stage::DummyByte;
-    if (m_video->bytesAvailable() > 0) {
+    if (m_video->bytesAvailable() > 0 || m_video->state() != QAbstractSocket::ConnectedState) {
         readDummyByte();
         return;
     }

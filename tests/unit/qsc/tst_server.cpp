@@ -526,18 +526,27 @@ void TestServer::handshakeNeverBlocks_data()
 {
     QTest::addColumn<bool>("useReverse");
     QTest::addColumn<QByteArray>("phoneSends");  // on each attempt's first connection
+    QTest::addColumn<bool>("closeAtOnce");       // adb's port closes each connection it accepted
     QTest::addColumn<bool>("failureExpected");   // within the watch
     QTest::addColumn<QString>("message");
-    QTest::newRow("reverse: connection made, no device block") << true << QByteArray() << true << "readInfo timeout";
-    QTest::newRow("forward: connections accepted, no dummy byte") << false << QByteArray() << false << QString();
+    QTest::newRow("reverse: connection made, no device block")
+        << true << QByteArray() << false << true << "readInfo timeout";
+    QTest::newRow("forward: connections accepted, no dummy byte")
+        << false << QByteArray() << false << false << QString();
     QTest::newRow("forward: dummy byte, no device block")
-        << false << QByteArray(1, '\0') << false << "readInfo timeout";
+        << false << QByteArray(1, '\0') << false << false << "readInfo timeout";
+    // The phone's server is not up yet: adb accepts, then closes. That is a
+    // reason to try again, not to give up the series (31 tries take longer
+    // than the watch).
+    QTest::newRow("forward: adb closes at once, server not up yet")
+        << false << QByteArray() << true << false << QString();
 }
 
 void TestServer::handshakeNeverBlocks()
 {
     QFETCH(bool, useReverse);
     QFETCH(QByteArray, phoneSends);
+    QFETCH(bool, closeAtOnce);
     QFETCH(bool, failureExpected);
     QFETCH(QString, message);
 
@@ -560,6 +569,8 @@ void TestServer::handshakeNeverBlocks()
                 // Video is the first of each attempt's two connections.
                 if (accepted++ % 2 == 0)
                     s->write(phoneSends);
+                if (closeAtOnce)
+                    s->close();
                 far << s;
             }
         });
