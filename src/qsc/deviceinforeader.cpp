@@ -12,6 +12,8 @@ DeviceInfoReader::DeviceInfoReader(QTcpSocket *socket, QObject *parent, int time
     , m_socket(socket)
 {
     m_timeout.setSingleShot(true);
+    // Never early: a coarse timer may fire up to a twentieth before its time.
+    m_timeout.setTimerType(Qt::PreciseTimer);
     m_timeout.setInterval(timeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
         qInfo("readInfo timeout");

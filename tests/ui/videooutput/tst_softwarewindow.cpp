@@ -6,6 +6,7 @@
 #include "phonesimfixture.h"
 
 #include <QDir>
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,6 +43,19 @@ int changedPixels(const QImage &a, const QImage &b)
         for (int x = 0; x < a.width(); x += 2)
             changed += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24 ? 1 : 0;
     return changed;
+}
+
+// Pixels of the simulated phone's rose-coloured screen, which nothing else
+// on the dark console shows in that amount: a black tile has none.
+int phonePixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 150 && c.red() - c.green() > 40 && c.red() - c.blue() > 40 ? 1 : 0;
+        }
+    return count;
 }
 
 } // namespace
@@ -134,10 +148,10 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("Failed to create OpenGL context")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("=== varel exit (code 0) ===")));
         QVERIFY(!first.isNull() && !second.isNull());
-        // The phone's picture moves in its tile; a black tile would leave all but a
-        // few labels unchanged.
+        // The tile shows the phone's screen, and it is live: its clock moves.
+        QVERIFY2(phonePixels(second) > 4000, qPrintable(QStringLiteral("%1 phone pixels").arg(phonePixels(second))));
         const int changed = changedPixels(first, second);
-        QVERIFY2(changed > 1500, qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
+        QVERIFY2(changed > 20, qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
     }
 };
 
