@@ -9,6 +9,7 @@
 #include "framelessfilter.h"
 #include "logging.h"
 #include "mirror/mirrormanager.h"
+#include "scenegraphbackend.h"
 #include "services/languagemanagebridge.h"
 #include "startupargs.h"
 #include "termination.h"
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
         qInfo("=== varel launch begin ===");
 
     backend::languageManage()->applyInitialLanguage();
+    scenegraphbackend::chooseForThisMachine();
 
     const QIcon icon(QStringLiteral(":/image/tray/logo.png"));
     if (!icon.isNull())

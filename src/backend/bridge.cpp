@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include "apps/appmanagerbridge.h"
+#include "render/videoframeitem.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
@@ -151,6 +152,7 @@ QObject *createTimedTaskViewModel(QQmlEngine *, QJSEngine *)
 
 void registerTypes()
 {
+    qmlRegisterType<VideoFrameItem>(kModule, 1, 0, "VideoFrameItem");
     qmlRegisterUncreatableType<QmlDevice>(kModule, 1, 0, "DeviceViewModel",
                                           QStringLiteral("DeviceViewModel is created by DeviceListViewModel"));
     qmlRegisterUncreatableType<QmlDeviceController>(kModule, 1, 0, "DeviceControllerViewModel",

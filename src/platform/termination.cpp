@@ -40,8 +40,14 @@ void quitOnTerminationSignals(QCoreApplication *app)
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
 }
+
+bool isStopSignal(int signal)
+{
+    return signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
+}
 #else
 void quitOnTerminationSignals(QCoreApplication *) {}
+bool isStopSignal(int) { return false; }
 #endif
 
 } // namespace platform

@@ -6,21 +6,26 @@ namespace qsc {
 
 AdbProcess::AdbProcess(QObject *parent)
     : QObject(parent)
-    , m_impl(new AdbProcessImpl())
 {
     qRegisterMetaType<AdbProcess::ADB_EXEC_RESULT>("qsc::AdbProcess::ADB_EXEC_RESULT");
-    connect(m_impl, &AdbProcessImpl::adbProcessImplResult, this, &AdbProcess::adbProcessResult);
+    newImpl();
 }
 
 AdbProcess::~AdbProcess()
 {
-    // Kill first so that no result of this command reaches anyone after we are gone.
-    m_impl->killSilently();
-    delete m_impl;
+    // No result of this command reaches anyone after we are gone.
+    AdbProcessImpl::abandon(m_impl);
+}
+
+void AdbProcess::newImpl()
+{
+    m_impl = new AdbProcessImpl();
+    connect(m_impl, &AdbProcessImpl::adbProcessImplResult, this, &AdbProcess::adbProcessResult);
 }
 
 void AdbProcess::execute(const QString &serial, const QStringList &args)
 {
+    m_killedArguments.clear();
     m_impl->execute(serial, args);
 }
 
@@ -73,12 +78,18 @@ bool AdbProcess::isRuning() const
 
 void AdbProcess::kill()
 {
-    m_impl->killSilently();
+    if (m_impl->state() == QProcess::NotRunning)
+        return;
+    // The killed child ends on its own time; a fresh process object takes
+    // the next command.
+    m_killedArguments = m_impl->arguments();
+    AdbProcessImpl::abandon(m_impl);
+    newImpl();
 }
 
 QStringList AdbProcess::arguments() const
 {
-    return m_impl->arguments();
+    return m_killedArguments.isEmpty() ? m_impl->arguments() : m_killedArguments;
 }
 
 QString AdbProcess::getStdOut() const

@@ -39,7 +39,9 @@ public:
     void removePath(const QString &serial, const QString &path);
 
     bool isRuning() const;
-    // Kills the running command; a killed command reports no further result.
+    // Kills the running command without waiting for its end: a killed
+    // command reports no further result, and the runner can start the next
+    // one at once.
     void kill();
     QStringList arguments() const;
     QString getStdOut() const;
@@ -52,7 +54,10 @@ signals:
     void adbProcessResult(qsc::AdbProcess::ADB_EXEC_RESULT processResult);
 
 private:
+    void newImpl();
+
     AdbProcessImpl *m_impl = nullptr;
+    QStringList m_killedArguments; // of the command kill() ended, until the next one
 };
 
 } // namespace qsc

@@ -1,5 +1,7 @@
 #include "adbprocessimpl.h"
 
+#include "termination.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -32,6 +34,12 @@ AdbProcessImpl::AdbProcessImpl(QObject *parent)
             return;
         }
         emit adbProcessImplResult(AdbProcess::RESULT_PROCESS_ERROR);
+        // Ctrl+C in the terminal, a closed terminal or a logout reach every
+        // adb child along with the console: that is a stop, not a fault.
+        if (error == QProcess::Crashed && platform::isStopSignal(exitCode())) {
+            qInfo("adb command stopped by signal %d: %s", exitCode(), qUtf8Printable(arguments().join(' ')));
+            return;
+        }
         qCritical("qprocess start error:%s %s", qUtf8Printable(program()),
                   qUtf8Printable(arguments().join(' ')));
     });
@@ -50,7 +58,8 @@ AdbProcessImpl::AdbProcessImpl(QObject *parent)
 
 AdbProcessImpl::~AdbProcessImpl()
 {
-    killSilently();
+    // A child still running is killed by the base class; nothing is reported.
+    m_silenced = true;
 }
 
 void AdbProcessImpl::execute(const QString &serial, const QStringList &args)
@@ -69,13 +78,24 @@ void AdbProcessImpl::execute(const QString &serial, const QStringList &args)
     start(adb, adbArgs);
 }
 
-void AdbProcessImpl::killSilently()
+void AdbProcessImpl::abandon(AdbProcessImpl *impl)
 {
-    if (state() == QProcess::NotRunning)
+    if (!impl)
         return;
-    m_silenced = true;
-    ChildProcess::kill();
-    waitForFinished(3000);
+    impl->m_silenced = true;
+    if (impl->state() == QProcess::NotRunning) {
+        delete impl;
+        return;
+    }
+    connect(impl, qOverload<int, QProcess::ExitStatus>(&ChildProcess::finished), impl, &QObject::deleteLater);
+    connect(impl, &ChildProcess::errorOccurred, impl, [impl](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            impl->deleteLater();
+    });
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == impl->thread())
+        impl->setParent(app);
+    impl->kill();
 }
 
 void AdbProcessImpl::appendCapped(QString &capture, const QString &chunk)

@@ -19,9 +19,10 @@ public:
     ~AdbProcessImpl() override;
 
     void execute(const QString &serial, const QStringList &args);
-    // Kills a running command and waits for it; its end reports no result, so
-    // a runner reused right away never sees a stale result of the old command.
-    void killSilently();
+    // Gives up on `impl`: its command is killed and reports nothing more, and
+    // the object deletes itself once the child has ended (at the latest with
+    // the application). Nobody waits for that end.
+    static void abandon(AdbProcessImpl *impl);
     QString getStdOut() const { return m_standardOutput; }
     QString getErrorOut() const { return m_errorOutput; }
 

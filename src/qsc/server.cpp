@@ -1,7 +1,8 @@
 #include "server.h"
 
+#include "deviceinforeader.h"
+
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -9,7 +10,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <memory>
 
 namespace qsc {
 
@@ -19,15 +19,6 @@ namespace {
 // of phones starting at once); five still ends a dead start quickly.
 constexpr int kAcceptTimeoutMs = 5000;
 constexpr int kConnectRetryMs = 300;
-constexpr int kSocketWaitMs = 1000;
-constexpr int kInfoPollMs = 300;
-constexpr int kInfoTimeoutMs = 3000;
-
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-template <typename T>
-using LaterPtr = std::unique_ptr<T, DeleteLater>;
 } // namespace
 
 Server::Server(QObject *parent)
@@ -157,27 +148,6 @@ bool Server::parseDeviceInfo(const QByteArray &block, QString &deviceName, QSize
     const quint32 height = qFromBigEndian<quint32>(bytes + 76);
     size = QSize(static_cast<int>(width), static_cast<int>(height));
     return true;
-}
-
-bool Server::readInfo(QTcpSocket *socket, QString &deviceName, QSize &size)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (socket->bytesAvailable() < kDeviceInfoSize) {
-        const bool arrived = socket->waitForReadyRead(kInfoPollMs);
-        // A closed socket never brings the rest; do not spin until the time limit.
-        if (!arrived && socket->state() != QAbstractSocket::ConnectedState
-            && socket->bytesAvailable() < kDeviceInfoSize) {
-            qInfo("Could not retrieve device information");
-            return false;
-        }
-        if (timer.elapsed() > kInfoTimeoutMs && socket->bytesAvailable() < kDeviceInfoSize) {
-            qInfo("readInfo timeout");
-            return false;
-        }
-    }
-    qDebug() << "readInfo wait time:" << timer.elapsed();
-    return parseDeviceInfo(socket->read(kDeviceInfoSize), deviceName, size);
 }
 
 bool Server::start(Server::ServerParams params)
@@ -402,10 +372,14 @@ void Server::onNewConnection()
         socket->setParent(this);
         if (auto *video = qobject_cast<VideoSocket *>(socket)) {
             m_videoSocket = video;
-            if (!video->isValid() || !readInfo(video, m_deviceName, m_deviceSize)) {
+            if (!video->isValid()) {
                 failStart();
                 return;
             }
+            m_infoReady = false;
+            m_infoReader = new DeviceInfoReader(video, this);
+            connect(m_infoReader, &DeviceInfoReader::finished, this, &Server::onReverseDeviceInfo);
+            m_infoReader->start();
         } else if (auto *audio = qobject_cast<AudioSocket *>(socket)) {
             m_audioSocket = audio;
         } else {
@@ -415,59 +389,71 @@ void Server::onNewConnection()
                 failStart();
                 return;
             }
-            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            m_serverSocket.close();
-            disableTunnelReverse();
-            m_tunnelEnabled = false;
-            finishStart(true, m_deviceName, m_deviceSize);
+            // The device block may still be on its way; its reader's time
+            // limit bounds the wait.
+            if (m_infoReady)
+                finishReverseStart();
             return;
         }
     }
 }
 
+void Server::onReverseDeviceInfo(bool ok, const QString &deviceName, const QSize &size)
+{
+    if (m_infoReader)
+        m_infoReader->deleteLater();
+    m_infoReader = nullptr;
+    if (!m_startPending)
+        return;
+    if (!ok) {
+        failStart();
+        return;
+    }
+    m_deviceName = deviceName;
+    m_deviceSize = size;
+    m_infoReady = true;
+    if (m_controlSocket)
+        finishReverseStart();
+}
+
+void Server::finishReverseStart()
+{
+    m_controlSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_serverSocket.close();
+    disableTunnelReverse();
+    m_tunnelEnabled = false;
+    finishStart(true, m_deviceName, m_deviceSize);
+}
+
 void Server::tryConnectForward()
 {
-    LaterPtr<VideoSocket> video(new VideoSocket());
-    LaterPtr<AudioSocket> audio(m_params.audio ? new AudioSocket() : nullptr);
-    LaterPtr<QTcpSocket> control(new QTcpSocket());
-    bool success = false;
+    // A tick while an attempt still waits for its sockets: that attempt ends first.
+    if (m_connector)
+        return;
+    m_connector = new ForwardConnector(m_params.localPort, m_params.audio, this);
+    connect(m_connector, &ForwardConnector::finished, this, &Server::onForwardAttempt);
+    m_connector->start();
+}
 
-    video->connectToHost(QHostAddress::LocalHost, m_params.localPort);
-    if (!video->waitForConnected(kSocketWaitMs)) {
-        qWarning("video socket connect to server failed");
-        m_connectCount = kMaxConnectCount;
-    } else if (audio && (audio->connectToHost(QHostAddress::LocalHost, m_params.localPort),
-                         !audio->waitForConnected(kSocketWaitMs))) {
-        qWarning("audio socket connect to server failed");
-        m_connectCount = kMaxConnectCount;
-    } else if (control->connectToHost(QHostAddress::LocalHost, m_params.localPort),
-               !control->waitForConnected(kSocketWaitMs)) {
-        qWarning("control socket connect to server failed");
-        m_connectCount = kMaxConnectCount;
-    } else if (video->state() == QTcpSocket::ConnectedState) {
-        // adb accepts the connection before the phone's server does; only
-        // the dummy byte proves the far end is there.
-        if (video->bytesAvailable() == 0)
-            video->waitForReadyRead(kSocketWaitMs);
-        char dummy = 0;
-        if (video->getChar(&dummy) && readInfo(video.get(), m_deviceName, m_deviceSize))
-            success = true;
-        else
-            qWarning("video socket connect to server read device info failed, try again");
-    } else {
-        qWarning("connect to server failed");
-        m_connectCount = kMaxConnectCount;
-    }
+void Server::onForwardAttempt(ForwardConnector::Outcome outcome)
+{
+    ForwardConnector *attempt = m_connector;
+    m_connector = nullptr;
+    if (!attempt)
+        return;
+    attempt->deleteLater();
 
-    if (success) {
+    if (outcome == ForwardConnector::Outcome::Connected) {
         killConnectTimer();
-        m_videoSocket = video.release();
+        m_deviceName = attempt->deviceName();
+        m_deviceSize = attempt->deviceSize();
+        m_videoSocket = attempt->takeVideoSocket();
         m_videoSocket->setParent(this);
-        if (audio) {
-            m_audioSocket = audio.release();
+        if (AudioSocket *audio = attempt->takeAudioSocket()) {
+            m_audioSocket = audio;
             m_audioSocket->setParent(this);
         }
-        m_controlSocket = control.release();
+        m_controlSocket = attempt->takeControlSocket();
         m_controlSocket->setParent(this);
         m_controlSocket->read(1);
         m_controlSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -478,10 +464,28 @@ void Server::tryConnectForward()
         return;
     }
 
+    if (outcome == ForwardConnector::Outcome::GiveUp)
+        m_connectCount = kMaxConnectCount;
     if (m_connectCount++ <= kMaxConnectCount - 1)
         return;
     killConnectTimer();
     onConnectSeriesExhausted();
+}
+
+void Server::abortHandshake()
+{
+    // Deleted later: either may be the one reporting right now.
+    if (m_infoReader) {
+        m_infoReader->disconnect(this);
+        m_infoReader->deleteLater();
+        m_infoReader = nullptr;
+    }
+    m_infoReady = false;
+    if (m_connector) {
+        m_connector->disconnect(this);
+        m_connector->deleteLater();
+        m_connector = nullptr;
+    }
 }
 
 void Server::onConnectSeriesExhausted()
@@ -539,6 +543,7 @@ void Server::stop()
     m_stepTimer.stop();
     killConnectTimer();
     killAcceptTimer();
+    abortHandshake();
     if (m_controlSocket) {
         m_controlSocket->close();
         m_controlSocket->deleteLater();

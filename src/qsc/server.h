@@ -5,6 +5,7 @@
 
 #include "adbprocess.h"
 #include "audiosocket.h"
+#include "forwardconnector.h"
 #include "tcpserver.h"
 #include "videosocket.h"
 
@@ -18,6 +19,8 @@
 class QTcpSocket;
 
 namespace qsc {
+
+class DeviceInfoReader;
 
 class Server : public QObject
 {
@@ -101,8 +104,6 @@ public:
     // Decodes the 80-byte device block: a NUL-terminated name (63 bytes at
     // most), 8 unused bytes, then width and height big-endian.
     static bool parseDeviceInfo(const QByteArray &block, QString &deviceName, QSize &size);
-    // Blocks until the device block arrived (3000 ms at most) and decodes it.
-    static bool readInfo(QTcpSocket *socket, QString &deviceName, QSize &size);
 
 signals:
     void serverStarted(bool success, const QString &deviceName = QString(), const QSize &size = QSize());
@@ -117,8 +118,12 @@ private:
     void onWorkProcessResult(AdbProcess::ADB_EXEC_RESULT result);
     void onServerProcessResult(AdbProcess::ADB_EXEC_RESULT result);
     void onNewConnection();
+    void onReverseDeviceInfo(bool ok, const QString &deviceName, const QSize &size);
+    void finishReverseStart();
     bool connectTo();
     void tryConnectForward();
+    void onForwardAttempt(ForwardConnector::Outcome outcome);
+    void abortHandshake();
     void onConnectSeriesExhausted();
     void startServerProcess();
     void disableTunnelReverse();
@@ -135,6 +140,11 @@ private:
     QPointer<VideoSocket> m_videoSocket;
     QPointer<AudioSocket> m_audioSocket;
     QPointer<QTcpSocket> m_controlSocket;
+    // The handshake in progress: the device block of an accepted video socket
+    // (reverse), or one connection attempt (forward). Neither blocks.
+    QPointer<DeviceInfoReader> m_infoReader;
+    bool m_infoReady = false;
+    QPointer<ForwardConnector> m_connector;
     bool m_tunnelEnabled = false;
     bool m_tunnelForward = false;
     QTimer m_stepTimer;

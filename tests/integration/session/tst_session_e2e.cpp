@@ -8,12 +8,16 @@
 #include "session/idevicemanage.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
 
 using testsupport::PhoneSimFixture;
 
@@ -38,6 +42,34 @@ public:
 bool controlMsg(const QJsonObject &e, const QString &msg)
 {
     return e.value(QStringLiteral("msg")).toString() == msg;
+}
+
+// Direct children of this process whose command line contains `word`.
+QList<pid_t> childProcesses(const QByteArray &word)
+{
+    QList<pid_t> found;
+    const QString self = QStringLiteral("/proc/%1").arg(::getpid());
+    for (const QString &task : QDir(self + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(self + "/task/" + task + "/children");
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : list.readAll().split(' ')) {
+            QFile cmd("/proc/" + pid.trimmed() + "/cmdline");
+            if (!pid.trimmed().isEmpty() && cmd.open(QIODevice::ReadOnly) && cmd.readAll().replace('\0', ' ').contains(word))
+                found << pid_t(pid.trimmed().toInt());
+        }
+    }
+    return found;
+}
+
+QStringList *g_criticals = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+void keepCriticals(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (g_criticals && (type == QtCriticalMsg || type == QtFatalMsg))
+        g_criticals->append(text);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
 }
 
 } // namespace
@@ -222,6 +254,72 @@ private slots:
         // The key is free for a new session.
         QVERIFY(connectPhone(phone));
         QVERIFY(manage().disconnectDevice(m_sim->serial(phone)));
+    }
+
+    // Quitting ends every session. A stop is not a fault: no critical line
+    // (which would hide the real ones), also when the terminal's Ctrl+C, its
+    // closing or a logout reached the sessions' adb children first.
+    void shutdownLogsNoCritical_data()
+    {
+        QTest::addColumn<int>("signal"); // sent to the adb children before the sessions end; 0: none
+        QTest::newRow("window closed") << 0;
+        QTest::newRow("Ctrl+C in the terminal") << int(SIGINT);
+        QTest::newRow("terminal closed") << int(SIGHUP);
+        QTest::newRow("logout") << int(SIGTERM);
+    }
+    void shutdownLogsNoCritical()
+    {
+        QFETCH(int, signal);
+        QVERIFY(connectPhone(0));
+        QVERIFY(connectPhone(1));
+        QStringList criticals;
+        g_criticals = &criticals;
+        g_previousHandler = qInstallMessageHandler(keepCriticals);
+        if (signal) {
+            const QList<pid_t> servers = childProcesses("com.genymobile.scrcpy.Server");
+            QCOMPARE(servers.size(), 2);
+            for (pid_t pid : servers)
+                ::kill(pid, signal);
+            QTest::qWait(500);
+        }
+        manage().disconnectAllDevice(); // what the end of the event loop does
+        QTest::qWait(500);
+        qInstallMessageHandler(g_previousHandler);
+        g_criticals = nullptr;
+        QCOMPARE(criticals, QStringList());
+        QTRY_VERIFY(!manage().getDevice(m_sim->serial(0)));
+        QTRY_VERIFY(childProcesses("com.genymobile.scrcpy.Server").isEmpty());
+    }
+
+    // A push asked of a session that has just ended (its object not yet
+    // gone) still gets its one report when the object goes mid-transfer.
+    void pushOnEndedSessionIsReported()
+    {
+        QPointer<qsc::IDevice> session = connectPhone(2);
+        QVERIFY(session);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("big.bin"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(32 * 1024 * 1024, 'b'));
+        }
+        QSignalSpy transfers(session.data(), &qsc::IDevice::fileTransferFinished);
+        bool asked = false;
+        auto pushOnEnd = connect(&manage(), &qsc::IDeviceManage::deviceDisconnected, this, [&](const QString &) {
+            if (session) {
+                session->pushFileRequest(file, QStringLiteral("/sdcard/Download/big.bin"));
+                asked = true;
+            }
+        });
+        QVERIFY(m_sim->setFault(2, QStringLiteral("server-exit"), true));
+        QTRY_VERIFY_WITH_TIMEOUT(!session, 20000);
+        disconnect(pushOnEnd);
+        QVERIFY(asked);
+        QCOMPARE(transfers.size(), 1);
+        QCOMPARE(transfers.first().at(0).toBool(), false);
+        QCOMPARE(transfers.first().at(1).toBool(), false);
+        QVERIFY(m_sim->setFault(2, QStringLiteral("server-exit"), false));
     }
 
     void unsupportedDeviceMessageClosesControl()

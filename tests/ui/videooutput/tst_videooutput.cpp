@@ -4,7 +4,9 @@
 #include "displayguard.h"
 #include "mirrorworld.h"
 #include "render/qmlvideorenderer.h"
+#include "render/videoframeitem.h"
 
+#include <QAbstractVideoSurface>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -71,6 +73,47 @@ private slots:
         QVERIFY2(greySpread(first) > 40, "the first grab is blank");
         QVERIFY2(greySpread(second) > 40, "the second grab is blank");
         QVERIFY2(first != second, "the picture does not move");
+    }
+
+    // The texture item that stands in for VideoOutput on the software
+    // renderer draws on OpenGL as well, and follows the live picture.
+    void frameItemShowsTheLivePicture()
+    {
+        qmlRegisterType<VideoFrameItem>("VarelTest", 1, 0, "VideoFrameItem");
+        m_world.mirror->startMirror(m_world.sim->serial(0), true);
+        QVERIFY(m_world.waitForState(0, QmlDevice::Mirroring));
+        auto *renderer = qobject_cast<QmlVideoRenderer *>(m_world.device(0)->deviceRendererViewModel());
+        QTRY_VERIFY_WITH_TIMEOUT(renderer->frameSize().isValid(), 10000);
+
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("data:text/plain,") + QStringLiteral(
+            "import QtQuick 2.15\n"
+            "import VarelTest 1.0\n"
+            "Rectangle { width: 400; height: 720; color: 'black'; property QtObject frameSource: null\n"
+            "  VideoFrameItem { objectName: 'frame'; anchors.fill: parent; source: parent.frameSource } }\n")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
+        view.rootObject()->setProperty("frameSource", QVariant::fromValue<QObject *>(renderer->videoFrameSource()));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *item = view.rootObject()->findChild<VideoFrameItem *>(QStringLiteral("frame"));
+        QVERIFY(item);
+        QTRY_VERIFY_WITH_TIMEOUT(!item->picture().isNull(), 10000);
+        QCOMPARE(item->picture().size(), renderer->frameSize());
+
+        QTest::qWait(1000);
+        const QImage first = view.grabWindow();
+        QTest::qWait(1500);
+        const QImage second = view.grabWindow();
+        first.save(QStringLiteral(SCREENSHOT_DIR "/videoframeitem-1.png"));
+        second.save(QStringLiteral(SCREENSHOT_DIR "/videoframeitem-2.png"));
+        QVERIFY2(greySpread(first) > 40, "the first grab is blank");
+        QVERIFY2(first != second, "the picture does not move");
+
+        // Unbound, the item lets go of the source and draws nothing.
+        view.rootObject()->setProperty("frameSource", QVariant::fromValue<QObject *>(nullptr));
+        QTRY_VERIFY(item->picture().isNull());
+        QVERIFY(!renderer->videoFrameSource()->property("videoSurface").value<QAbstractVideoSurface *>());
     }
 };
 

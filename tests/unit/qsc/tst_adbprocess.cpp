@@ -4,10 +4,15 @@
 #include "adbprocessimpl.h"
 #include "fakeadb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 using qsc::AdbProcess;
 using qsc::AdbProcessImpl;
@@ -28,6 +33,10 @@ private slots:
     void pathResolution_data();
     void pathResolution();
     void destroyingKillsWithoutResult();
+    void killNeverWaits_data();
+    void killNeverWaits();
+    void endLogLevel_data();
+    void endLogLevel();
 
 private:
     QList<int> runAndCollect(AdbProcess &process, const QStringList &args);
@@ -257,6 +266,128 @@ void TestAdbProcess::destroyingKillsWithoutResult()
     }
     QTest::qWait(100);
     QCOMPARE(results, QList<int>{AdbProcess::RESULT_STARTED});
+}
+
+namespace {
+// This process's children whose command line contains `word`, with their state
+// letter from /proc (R, S, Z, ...).
+QMap<pid_t, QChar> childProcesses(const QByteArray &word)
+{
+    QMap<pid_t, QChar> found;
+    const QString self = QStringLiteral("/proc/%1").arg(::getpid());
+    for (const QString &task : QDir(self + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(self + "/task/" + task + "/children");
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : list.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            QFile cmd("/proc/" + pid.trimmed() + "/cmdline");
+            QFile stat("/proc/" + pid.trimmed() + "/stat");
+            if (!cmd.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray statLine = stat.readAll();
+            const int close = statLine.lastIndexOf(')');
+            if (cmd.readAll().replace('\0', ' ').contains(word) || (close > 0 && statLine.mid(close + 2, 1) == "Z"))
+                found.insert(pid_t(pid.trimmed().toInt()), QChar(close > 0 ? statLine.at(close + 2) : '?'));
+        }
+    }
+    return found;
+}
+
+struct CapturedLog {
+    QtMsgType type;
+    QString text;
+};
+QList<CapturedLog> *g_captured = nullptr;
+QtMessageHandler g_previous = nullptr;
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (g_captured && (text.contains("qprocess start error") || text.contains("stopped by signal")))
+        g_captured->append({type, text});
+    else if (g_previous)
+        g_previous(type, context, text);
+}
+} // namespace
+
+// kill() hands the dying command off instead of waiting for it: with fifty
+// phones a wait per runner stalls the user-interface thread. The runner is
+// free at once, the killed command reports nothing, and it is still reaped
+// (no zombie left behind).
+void TestAdbProcess::killNeverWaits_data()
+{
+    QTest::addColumn<bool>("reuse");  // start the next command right after the kill
+    QTest::newRow("kill, then the next command at once") << true;
+    QTest::newRow("kill, then destroy the runner") << false;
+}
+
+void TestAdbProcess::killNeverWaits()
+{
+    QFETCH(bool, reuse);
+    qputenv("FAKE_ADB_MODE", "commands");
+    QList<int> results;
+    auto *process = new AdbProcess();
+    connect(process, &AdbProcess::adbProcessResult, this, [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
+    process->execute("S1", {"sleep", "37"});
+    QTRY_COMPARE(results, QList<int>{AdbProcess::RESULT_STARTED});
+    QTRY_COMPARE(childProcesses("sleep 37").size(), 1);
+    process->kill();
+    QVERIFY(!process->isRuning());
+    QCOMPARE(process->arguments(), (QStringList{"-s", "S1", "sleep", "37"}));
+    if (reuse) {
+        process->execute("S1", {"echo", "next"});
+        QTRY_COMPARE(results, (QList<int>{AdbProcess::RESULT_STARTED, AdbProcess::RESULT_STARTED,
+                                          AdbProcess::RESULT_EXEC_SUCCESS}));
+        QCOMPARE(process->getStdOut(), QString("S1 next"));
+    }
+    delete process;
+    QTRY_VERIFY_WITH_TIMEOUT(childProcesses("sleep 37").isEmpty(), 5000);
+    QTest::qWait(100);
+    QCOMPARE(results.size(), reuse ? 3 : 1);
+}
+
+// A command ended by a stop signal (Ctrl+C in the terminal reaches every
+// child of the console, a closed terminal or a logout too) is an info line;
+// a real crash stays critical, for a person to look at.
+void TestAdbProcess::endLogLevel_data()
+{
+    QTest::addColumn<int>("signal");  // sent from outside; 0: the command crashes itself
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("crash") << 0 << int(QtCriticalMsg) << "qprocess start error:%1 -s S1 crash";
+    QTest::newRow("Ctrl+C") << int(SIGINT) << int(QtInfoMsg) << "adb command stopped by signal 2: -s S1 sleep 41";
+    QTest::newRow("terminal closed") << int(SIGHUP) << int(QtInfoMsg) << "adb command stopped by signal 1: -s S1 sleep 41";
+    QTest::newRow("logout") << int(SIGTERM) << int(QtInfoMsg) << "adb command stopped by signal 15: -s S1 sleep 41";
+}
+
+void TestAdbProcess::endLogLevel()
+{
+    QFETCH(int, signal);
+    QFETCH(int, level);
+    QFETCH(QString, text);
+    qputenv("FAKE_ADB_MODE", "commands");
+    QList<CapturedLog> logs;
+    g_captured = &logs;
+    g_previous = qInstallMessageHandler(capture);
+    QList<int> results;
+    {
+        AdbProcess process;
+        connect(&process, &AdbProcess::adbProcessResult, this,
+                [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
+        process.execute("S1", signal ? QStringList{"sleep", "41"} : QStringList{"crash"});
+        if (signal) {
+            QTRY_COMPARE(childProcesses("sleep 41").size(), 1);
+            ::kill(childProcesses("sleep 41").firstKey(), signal);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(results.contains(AdbProcess::RESULT_EXEC_ERROR), 10000);
+    }
+    qInstallMessageHandler(g_previous);
+    g_captured = nullptr;
+    QCOMPARE(results, (QList<int>{AdbProcess::RESULT_STARTED, AdbProcess::RESULT_PROCESS_ERROR,
+                                  AdbProcess::RESULT_EXEC_ERROR}));
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(int(logs.first().type), level);
+    QCOMPARE(logs.first().text, text.contains("%1") ? text.arg(m_fakeAdb) : text);
 }
 
 QTEST_GUILESS_MAIN(TestAdbProcess)

@@ -2,6 +2,7 @@
 // the device block, the audio framing, and the start steps against a
 // scripted adb (which steps run, in which order, and how failures end).
 #include "audioassembler.h"
+#include "deviceinforeader.h"
 #include "fakeadb.h"
 #include "server.h"
 #include "tcpserver.h"
@@ -38,6 +39,8 @@ private slots:
     void audioFraming();
     void startSteps_data();
     void startSteps();
+    void handshakeNeverBlocks_data();
+    void handshakeNeverBlocks();
 
 private:
     QTemporaryDir m_dir;
@@ -231,16 +234,19 @@ void TestServer::deviceInfo()
 void TestServer::readInfoOverSocket_data()
 {
     QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("extra");  // stream bytes right behind the block
     QTest::addColumn<bool>("closeAfter");
     QTest::addColumn<QString>("message");  // empty: success
-    QTest::newRow("whole block") << 80 << false << QString();
-    QTest::newRow("cut, then closed") << 40 << true << "Could not retrieve device information";
-    QTest::newRow("cut, stays open") << 40 << false << "readInfo timeout";
+    QTest::newRow("whole block") << 80 << 0 << false << QString();
+    QTest::newRow("block and the stream behind it") << 80 << 37 << false << QString();
+    QTest::newRow("cut, then closed") << 40 << 0 << true << "Could not retrieve device information";
+    QTest::newRow("cut, stays open") << 40 << 0 << false << "readInfo timeout";
 }
 
 void TestServer::readInfoOverSocket()
 {
     QFETCH(int, bytes);
+    QFETCH(int, extra);
     QFETCH(bool, closeAfter);
     QFETCH(QString, message);
     qsc::TcpServer listener;
@@ -251,20 +257,30 @@ void TestServer::readInfoOverSocket()
     QTcpSocket *socket = listener.nextPendingConnection();
     QVERIFY(qobject_cast<qsc::VideoSocket *>(socket));
     QVERIFY(phone.waitForConnected(5000));
-    phone.write(deviceBlock("Sim", 640, 480).left(bytes));
+    phone.write(deviceBlock("Sim", 640, 480).left(bytes) + QByteArray(extra, 'v'));
     QVERIFY(phone.waitForBytesWritten(5000));
     if (closeAfter)
         phone.disconnectFromHost();
 
-    QString name;
-    QSize size;
     if (!message.isEmpty())
         QTest::ignoreMessage(QtInfoMsg, qPrintable(message));
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(Server::readInfo(socket, name, size), message.isEmpty());
-    if (message.isEmpty())
-        QCOMPARE(size, QSize(640, 480));
+    qsc::DeviceInfoReader reader(socket, nullptr);
+    QSignalSpy done(&reader, &qsc::DeviceInfoReader::finished);
+    reader.start();
+    QVERIFY(done.count() == 1 || done.wait(5000));
+    QTest::qWait(50);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).toBool(), message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(done.at(0).at(1).toString(), QString("Sim"));
+        QCOMPARE(done.at(0).at(2).toSize(), QSize(640, 480));
+        // What follows the block is the demuxer's.
+        QTRY_COMPARE(socket->bytesAvailable(), qint64(extra));
+    } else {
+        QCOMPARE(done.at(0).at(2).toSize(), QSize(-1, -1));
+    }
     if (closeAfter)
         QVERIFY2(timer.elapsed() < 2500, "a closed socket must not wait out the time limit");
 }
@@ -478,6 +494,122 @@ void TestServer::startSteps()
     qunsetenv("FAKE_ADB_LOG");
     qunsetenv("FAKE_ADB_FAIL");
     qunsetenv("FAKE_ADB_HANG");
+}
+
+namespace {
+// Ticks every 10 ms and remembers the longest time between two ticks: the
+// longest stretch in which the event loop did not run.
+class LoopGapMeter
+{
+public:
+    LoopGapMeter()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_clock.restart());
+        });
+        m_timer.start(10);
+    }
+    qint64 longestGapMs() const { return qMax(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+} // namespace
+
+// With dozens of phones starting, a phone that is slow to answer must not
+// stall the console's event loop (every picture and every touch of the other
+// phones): the handshake waits on signals and timers, never in a blocking call.
+void TestServer::handshakeNeverBlocks_data()
+{
+    QTest::addColumn<bool>("useReverse");
+    QTest::addColumn<QByteArray>("phoneSends");  // on each attempt's first connection
+    QTest::addColumn<bool>("closeAtOnce");       // adb's port closes each connection it accepted
+    QTest::addColumn<bool>("failureExpected");   // within the watch
+    QTest::addColumn<QString>("message");
+    QTest::newRow("reverse: connection made, no device block")
+        << true << QByteArray() << false << true << "readInfo timeout";
+    QTest::newRow("forward: connections accepted, no dummy byte")
+        << false << QByteArray() << false << false << QString();
+    QTest::newRow("forward: dummy byte, no device block")
+        << false << QByteArray(1, '\0') << false << false << "readInfo timeout";
+    // The phone's server is not up yet: adb accepts, then closes. That is a
+    // reason to try again, not to give up the series (31 tries take longer
+    // than the watch).
+    QTest::newRow("forward: adb closes at once, server not up yet")
+        << false << QByteArray() << true << false << QString();
+}
+
+void TestServer::handshakeNeverBlocks()
+{
+    QFETCH(bool, useReverse);
+    QFETCH(QByteArray, phoneSends);
+    QFETCH(bool, closeAtOnce);
+    QFETCH(bool, failureExpected);
+    QFETCH(QString, message);
+
+    qputenv("FAKE_ADB_LOG", m_dir.filePath("blocks.log").toLocal8Bit());
+    qputenv("FAKE_ADB_MODE", "");
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    // The far end of the tunnel: in forward mode adb's local port, which
+    // accepts at once; in reverse mode the phone dialling the console.
+    QTcpServer adbPort;
+    QList<QTcpSocket *> far;
+    int accepted = 0;
+    if (!useReverse) {
+        QVERIFY(adbPort.listen(QHostAddress::LocalHost, port));
+        connect(&adbPort, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = adbPort.nextPendingConnection()) {
+                // Video is the first of each attempt's two connections.
+                if (accepted++ % 2 == 0)
+                    s->write(phoneSends);
+                if (closeAtOnce)
+                    s->close();
+                far << s;
+            }
+        });
+    }
+    QTcpSocket phone;
+    QTimer dial;
+    connect(&dial, &QTimer::timeout, this, [&] {
+        if (phone.state() == QAbstractSocket::UnconnectedState)
+            phone.connectToHost(QHostAddress::LocalHost, port);
+    });
+
+    if (!message.isEmpty())
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(message));
+    LoopGapMeter meter;
+    {
+        Server server;
+        QSignalSpy started(&server, &Server::serverStarted);
+        Params p;
+        p.serial = "S1";
+        p.serverLocalPath = "/srv/server";
+        p.localPort = port;
+        p.scid = 26;
+        p.useReverse = useReverse;
+        server.start(p);
+        if (useReverse)
+            QTRY_COMPARE_WITH_TIMEOUT(int(server.step()), int(Server::StepRunning), 10000);
+        if (useReverse)
+            dial.start(50);
+        QTest::qWait(4500);
+        QCOMPARE(started.count(), failureExpected ? 1 : 0);
+        if (failureExpected)
+            QCOMPARE(started.at(0).at(0).toBool(), false);
+        if (!useReverse)
+            QVERIFY2(accepted >= 4, qPrintable(QString("%1 connections").arg(accepted)));
+    }
+    QVERIFY2(meter.longestGapMs() < 700,
+             qPrintable(QString("the event loop stood still for %1 ms").arg(meter.longestGapMs())));
+    qDeleteAll(far);
+    qunsetenv("FAKE_ADB_LOG");
 }
 
 QTEST_GUILESS_MAIN(TestServer)
