@@ -176,6 +176,9 @@ void registerTypes()
         static AppManagerBridge *manager = new AppManagerBridge();
         return sharedWithEngine(manager);
     });
+    // The update checker and the link configuration (online/onlineregistry.cpp).
+    void registerOnlineTypes(const char *module);
+    registerOnlineTypes(kModule);
 }
 
 } // namespace backend
