@@ -2,6 +2,7 @@
 
 #include "appidentity.h"
 #include "online/jsonbody.h"
+#include "online/linkconfig.h"
 #include "online/onlinebuiltins.h"
 #include "online/onlinenetwork.h"
 #include "updateinstaller.h"
@@ -117,7 +118,9 @@ void UpdateBridge::onManifestFinished(QNetworkReply *reply, const QUrl &requeste
         return;
     }
     const bool secure = online::cameOverHttps(requested, reply);
-    const online::UpdateManifest manifest = online::parseUpdateManifest(reply->readAll());
+    online::UpdateManifest manifest = online::parseUpdateManifest(reply->readAll());
+    // The offer's text is shown as rich text: formatting and web links only.
+    manifest.notes = online::sanitizeRichText(manifest.notes);
     if (!manifest.isValid()) {
         qWarning() << "[Update] manifest failed: Invalid update manifest";
         emit updateCheckFailed(QStringLiteral("Invalid update manifest"));
