@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QRegularExpression badTag(
         QStringLiteral("<(?!/?(a|b|i|u|br|span|font|p|strong|em|html|body)[\\s>/])[A-Za-z]"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression href(QStringLiteral("href='([^']*)'"));
+    // Every tag that comes out was rebuilt with single-quoted values.
+    static const QRegularExpression href(QStringLiteral("<a\\b[^<>]*\\shref='([^']*)'"));
     const QByteArray body(reinterpret_cast<const char *>(data), int(size));
     const QVariantMap builtin{{QStringLiteral("helpDoc"), QString()}, {QStringLiteral("enableAd"), true}};
     const QVariantMap config = online::overlayLinkConfig(builtin, online::parseLinkConfig(body));

@@ -15,4 +15,8 @@ clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
   "$src/tests/fuzz/linkconfig/fuzz_linkconfig.cpp" "$backend/online/linkconfig.cpp" "$backend/online/jsonbody.cpp" \
   $(pkg-config --libs Qt5Core) -o "$work/fuzz_linkconfig"
 cd "$work"
-./fuzz_linkconfig -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus 2>&1 | tail -n 12
+# A crash must fail the test, so the run's status is kept apart from the tail.
+rc=0
+./fuzz_linkconfig -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus >fuzz.log 2>&1 || rc=$?
+tail -n 40 fuzz.log
+exit $rc

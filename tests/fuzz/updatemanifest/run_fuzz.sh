@@ -15,4 +15,8 @@ clang++ -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
   "$backend/online/jsonbody.cpp" \
   $(pkg-config --libs Qt5Core) -o "$work/fuzz_updatemanifest"
 cd "$work"
-./fuzz_updatemanifest -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus 2>&1 | tail -n 12
+# A crash must fail the test, so the run's status is kept apart from the tail.
+rc=0
+./fuzz_updatemanifest -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus >fuzz.log 2>&1 || rc=$?
+tail -n 40 fuzz.log
+exit $rc
