@@ -186,6 +186,9 @@ void registerTypes()
     });
     qmlRegisterSingletonType<PasswordGeometry>(kModule, 1, 0, "PasswordGeometry",
                                                [](QQmlEngine *, QJSEngine *) -> QObject * { return new PasswordGeometry(); });
+    // The update checker and the link configuration (online/onlineregistry.cpp).
+    void registerOnlineTypes(const char *module);
+    registerOnlineTypes(kModule);
 }
 
 } // namespace backend

@@ -1987,4 +1987,72 @@
         <translation>取消</translation>
     </message>
 </context>
+<context>
+    <name>UpgradeWindow</name>
+    <message>
+        <source>Upgrade</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>Install failed</source>
+        <translation>安装失败</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateOfferPopup</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>跳过</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineServices</name>
+    <message>
+        <source>&lt;html&gt;Please update the version %1&lt;br/&gt;&lt;br/&gt;Download link: &lt;a style='color:%4;' href='%2'&gt;%2&lt;/a&gt;&lt;br/&gt;&lt;br/&gt;Extracted code: %3&lt;/html&gt;</source>
+        <translation>&lt;html&gt;请更新到版本 %1&lt;br/&gt;&lt;br/&gt;下载链接：&lt;a style='color:%4;' href='%2'&gt;%2&lt;/a&gt;&lt;br/&gt;&lt;br/&gt;提取码：%3&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateBridge</name>
+    <message>
+        <source>The program installs only packages that came over HTTPS</source>
+        <translation>程序只安装通过 HTTPS 下载的安装包</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>The update manifest carries no valid SHA-256, so the download was not kept</source>
+        <translation>更新清单没有有效的 SHA-256，下载的文件未保留</translation>
+    </message>
+</context>
 </TS>

@@ -11,9 +11,12 @@ Item {
     readonly property alias currentIndex: view.currentIndex
     readonly property bool held: pictureHover.containsMouse || marks.hovered
 
+    // Links open web pages only.
     function addItem(item) {
-        if (item && item.image)
-            ads.append({ image: String(item.image), link: item.link ? String(item.link) : "" })
+        if (!item || !item.image)
+            return
+        var link = item.link && /^https?:\/\//i.test(String(item.link)) ? String(item.link) : ""
+        ads.append({ image: String(item.image), link: link })
     }
     function clear() { ads.clear() }
     function setInterval(ms) {

@@ -49,11 +49,16 @@ Rectangle {
         Repeater {
             model: titleBar.links
             FluentText {
+                objectName: "titleLink" + index
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !titleBar.linksHidden && modelData.shown
                 textFormat: Text.RichText
                 text: GridLogic.colourLinks(modelData.text, FluentTheme.textDisabled)
-                onLinkActivated: function (link) { Qt.openUrlExternally(link) }
+                // Served texts may carry any link; only web pages are opened.
+                onLinkActivated: function (link) {
+                    if (/^https?:\/\//i.test(link))
+                        Qt.openUrlExternally(link)
+                }
             }
         }
     }
