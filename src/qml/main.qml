@@ -177,7 +177,7 @@ FluentFramelessWindow {
         if (adbCommandTips[entry.shellId] && args.indexOf("-p") > 0)
             return runLaunchAppOnSelected(args[args.indexOf("-p") + 1], adbCommandTips[entry.shellId])
         if (entry.shellId === ShellViewModel.BrowserCommandId)
-            return runShellOnSelected(["shell", entry.shellCmd], "adb-openapp", qsTr("Opening browser"), true)
+            return runShellOnSelected(["shell", onlineServices.browserShellCommand()], "adb-openapp", qsTr("Opening browser"), true)
         if (entry.shellId === ShellViewModel.ScreenshotCommandId) {
             var serials = getSelectDeviceSerial()
             for (var s = 0; s < serials.length; ++s) {
@@ -502,8 +502,6 @@ FluentFramelessWindow {
     }
 
     Component.onCompleted: {
-        if (typeof LinkConfig !== "undefined")
-            applyLinkConfig(LinkConfig.config())
         placeWindow()
         windowManager.initialize()
         started = true
@@ -571,6 +569,9 @@ FluentFramelessWindow {
     // ---- owned windows and popups
 
     SettingWindow { id: settingWindow; visible: false }
+
+    // Link configuration, update check and offer, the download window.
+    OnlineServices { id: onlineServices; objectName: "onlineServices"; mainWindow: mainWindow }
 
     // ---- operator windows: shell commands, timed tasks, text distribution, quick messages
 
