@@ -16,6 +16,7 @@ PACKAGES=(
   adb
   clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri fonts-noto-cjk imagemagick
+  openssl python3 unzip
 )
 
 missing=()

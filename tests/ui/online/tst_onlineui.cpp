@@ -8,6 +8,7 @@
 #include "bridge.h"
 #include "displayguard.h"
 #include "onlineserver.h"
+#include "phonesimfixture.h"
 #include "services/languagemanagebridge.h"
 
 #include <QCryptographicHash>
@@ -23,6 +24,9 @@ class TestOnlineUi : public QObject
 {
     Q_OBJECT
 
+    // The window scans for phones: a private adb server keeps that scan (and its
+    // daemon) away from the user's own server on the default port.
+    std::unique_ptr<testsupport::PhoneSimFixture> m_sim;
     std::unique_ptr<OnlineServer> m_https;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -79,6 +83,9 @@ class TestOnlineUi : public QObject
 private slots:
     void initTestCase()
     {
+        m_sim = std::make_unique<testsupport::PhoneSimFixture>();
+        QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+        m_sim->useAdbEnvironmentHere();
         m_https = std::make_unique<OnlineServer>(true);
         QVERIFY(m_https->start());
         qputenv("VAREL_TEST_CA_FILE", m_https->caFile().toUtf8());
@@ -116,6 +123,7 @@ private slots:
         if (m_services)
             QMetaObject::invokeMethod(upgradeWindow(), "cancel");
         m_engine.reset();
+        m_sim.reset();
     }
 
     void servedLinksInTheTitleBar()
