@@ -27,7 +27,6 @@ FluentFramelessWindow {
     property rect lastRect: Qt.rect(0, 0, 0, 0)
     property string updateVersion: ""
     property string updateUrl: ""
-    readonly property string laterTip: qsTr("Available in a later version")
     property var currentMenuDevice: null
     property bool started: false
 
@@ -160,8 +159,7 @@ FluentFramelessWindow {
         4: qsTr("Opening Xianyu"), 5: qsTr("Opening Varel Pelo"), 6: qsTr("Opening Varel Brantoke")
     })
     readonly property var adbCommands: shellViewModel.commandList.map(function (c) {
-        return { id: String(c.shellId), text: qsTranslate("ShellViewModel", c.shellName),
-                 enabled: c.shellId !== ShellViewModel.BrowserCommandId || typeof LinkConfig !== "undefined", tip: laterTip }
+        return { id: String(c.shellId), text: qsTranslate("ShellViewModel", c.shellName), enabled: true }
     })
 
     // Returns false when nothing was run (no selection or an unknown id).
