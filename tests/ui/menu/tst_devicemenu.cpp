@@ -217,8 +217,8 @@ private slots:
     // The app list of the clicked phone; launching one reaches every selected phone.
     void appLaunchReachesSelectedPhones()
     {
-        m_world.selectOnly({1, 2});
-        openMenuOn(0);
+        m_world.selectOnly({2});
+        openMenuOn(1);
         QObject *apps = menu()->findChild<QObject *>(QStringLiteral("appManageMenu"));
         QVERIFY(apps);
         apps->setProperty("visible", true);
