@@ -15,7 +15,8 @@ FluentMenu {
     readonly property real menuScale: LanguageManage.getMenuScale()
     readonly property string currentSerial: curDeviceViewModel ? curDeviceViewModel.serial : ""
 
-    width: 160 * menuScale
+    // At least the configured width; wider when a translation needs it, so no entry is cut.
+    width: Math.max(160 * menuScale, implicitWidth)
 
     // The opener selects the device first (keeping the other selections).
     function openFor(device) {
@@ -91,7 +92,7 @@ FluentMenu {
         id: tagGroupMenu
         objectName: "tagGroupMenu"
         title: qsTr("Tag group")
-        width: 160 * menu.menuScale
+        width: Math.max(160 * menu.menuScale, implicitWidth)
         // The user groups only; the model is live, so a group added since the last opening is there.
         enabled: groupItems.count > 0
         Instantiator {
@@ -102,8 +103,16 @@ FluentMenu {
                 text: model.groupName
                 onTriggered: menu.tagGroup(model.groupId, model.rawName)
             }
-            onObjectAdded: function (index, object) { tagGroupMenu.insertItem(index, object) }
-            onObjectRemoved: function (index, object) { tagGroupMenu.removeItem(object) }
+            // An entry added to a menu that was empty lands outside its zero-height list
+            // (drawn nowhere, not clickable) until the list lays itself out again.
+            onObjectAdded: function (index, object) {
+                tagGroupMenu.insertItem(index, object)
+                tagGroupMenu.contentItem.forceLayout()
+            }
+            onObjectRemoved: function (index, object) {
+                tagGroupMenu.removeItem(object)
+                tagGroupMenu.contentItem.forceLayout()
+            }
         }
     }
     function tagGroup(groupId, groupName) {
@@ -164,7 +173,7 @@ FluentMenu {
         id: orientationMenu
         objectName: "orientationMenu"
         title: qsTr("Mirror orientation")
-        width: 105 * menu.menuScale
+        width: Math.max(105 * menu.menuScale, implicitWidth)
         Instantiator {
             model: [
                 { text: QT_TR_NOOP("Unlock"), lock: 0, angle: 0 },
