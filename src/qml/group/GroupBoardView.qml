@@ -151,7 +151,7 @@ Column {
         }
         FluentIconButton {
             anchors.verticalCenter: parent.verticalCenter
-            iconCode: board.searchExpanded ? "\ue70e" : "\ue70d"
+            iconCode: board.searchExpanded ? "\ue490" : "\ue488"
             onClicked: board.searchExpanded = !board.searchExpanded
             FluentToolTip { visible: parent.hovered; text: board.searchExpanded ? qsTr("Retract") : qsTr("Expand") }
         }
@@ -310,7 +310,7 @@ Column {
                                 objectName: "dragHandle"
                                 visible: section.userGroup
                                 anchors.verticalCenter: parent.verticalCenter
-                                iconCode: "\ue700"
+                                iconCode: "\uef1f"
                                 iconSize: 10
                                 opacity: board.sortByName ? 0.4 : 1
                                 width: 16
@@ -346,7 +346,7 @@ Column {
                                 objectName: "sectionEdit"
                                 visible: section.userGroup
                                 anchors.verticalCenter: parent.verticalCenter
-                                iconCode: "\ue70f"
+                                iconCode: "\ue837"
                                 onClicked: board.mainWindow.showGroupNameInput(true, section.groupId, GroupViewModel.getGroupName(section.groupId))
                                 FluentToolTip { visible: parent.hovered; text: qsTr("Edit group") }
                             }
@@ -354,14 +354,14 @@ Column {
                                 objectName: "sectionDelete"
                                 visible: section.userGroup
                                 anchors.verticalCenter: parent.verticalCenter
-                                iconCode: "\ue949"
+                                iconCode: "\ue66d"
                                 onClicked: board.mainWindow.showGroupDeleteConfirm(section.groupId, GroupViewModel.getGroupName(section.groupId))
                                 FluentToolTip { visible: parent.hovered; text: qsTr("Delete group") }
                             }
                             FluentIconButton {
                                 objectName: "sectionExpand"
                                 anchors.verticalCenter: parent.verticalCenter
-                                iconCode: section.expanded ? "\ue70e" : "\ue70d"
+                                iconCode: section.expanded ? "\ue490" : "\ue488"
                                 onClicked: section.expanded ? board.collapseGroup(section.groupId) : board.expandGroup(section.groupId)
                                 FluentToolTip { visible: parent.hovered; text: section.expanded ? qsTr("Collapse group") : qsTr("Expand group") }
                             }

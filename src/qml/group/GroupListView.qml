@@ -87,14 +87,14 @@ Column {
         FluentIconButton {
             objectName: "groupAddButton"
             anchors.verticalCenter: parent.verticalCenter
-            iconCode: "\ue948"
+            iconCode: "\ue00d"
             onClicked: view.prefillAdd()
             FluentToolTip { visible: parent.hovered; text: qsTr("Add Group") }
         }
         FluentIconButton {
             objectName: "groupRemoveButton"
             anchors.verticalCenter: parent.verticalCenter
-            iconCode: "\ue949"
+            iconCode: "\ue66d"
             enabled: combo.currentIndex > 1
             onClicked: {
                 var id = view.groupIdAt(combo.currentIndex)
@@ -109,7 +109,7 @@ Column {
         FluentIconButton {
             objectName: "groupEditButton"
             anchors.verticalCenter: parent.verticalCenter
-            iconCode: "\ue70f"
+            iconCode: "\ue837"
             enabled: combo.currentIndex > 1
             onClicked: {
                 var id = view.groupIdAt(combo.currentIndex)
@@ -121,7 +121,7 @@ Column {
         FluentIconButton {
             objectName: "groupSearchToggle"
             anchors.verticalCenter: parent.verticalCenter
-            iconCode: view.searchExpanded ? "\ue70e" : "\ue70d"
+            iconCode: view.searchExpanded ? "\ue490" : "\ue488"
             onClicked: view.searchExpanded = !view.searchExpanded
             FluentToolTip { visible: parent.hovered; text: view.searchExpanded ? qsTr("Retract") : qsTr("Expand") }
         }
@@ -202,7 +202,7 @@ Column {
                 FluentIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     iconSize: 14
-                    iconCode: row.device && row.device.connectType === DeviceViewModel.USB ? "\ue88e" : "\ue701"
+                    iconCode: row.device && row.device.connectType === DeviceViewModel.USB ? "\uf4c5" : "\uf5a7"
                 }
             }
             MouseArea {

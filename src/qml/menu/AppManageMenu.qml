@@ -24,7 +24,7 @@ FluentMenu {
     readonly property int fixedCount: 6
 
     title: qsTr("App management")
-    width: 180 * menuScale
+    width: Math.max(180 * menuScale, implicitWidth)
     onAboutToShow: refresh(false)
 
     ListModel { id: apps; objectName: "appListModel" }
@@ -130,11 +130,11 @@ FluentMenu {
 
     Instantiator {
         model: [
-            { text: QT_TR_NOOP("Settings"), destination: "settings", icon: "\ue713" },
-            { text: QT_TR_NOOP("Connection settings"), destination: "network", icon: "\ue701" },
-            { text: QT_TR_NOOP("Phone Wi-Fi"), destination: "wifi", icon: "\ue701" },
-            { text: QT_TR_NOOP("Language & input"), destination: "input", icon: "\uf210" },
-            { text: QT_TR_NOOP("Accessibility"), destination: "accessibility", icon: "\ue713" }
+            { text: QT_TR_NOOP("Settings"), destination: "settings", icon: "\uf00f" },
+            { text: QT_TR_NOOP("Connection settings"), destination: "network", icon: "\uee9b" },
+            { text: QT_TR_NOOP("Phone Wi-Fi"), destination: "wifi", icon: "\uf5a7" },
+            { text: QT_TR_NOOP("Language & input"), destination: "input", icon: "\ueab1" },
+            { text: QT_TR_NOOP("Accessibility"), destination: "accessibility", icon: "\ue003" }
         ]
         FluentMenuItem {
             objectName: "appSettings_" + modelData.destination
@@ -177,7 +177,7 @@ FluentMenu {
             anchors.verticalCenter: parent.verticalCenter
             width: 28
             height: 28
-            iconCode: "\ue72c"
+            iconCode: "\ue0bf"
             enabled: !menu.refreshing && menu.serial.length > 0
             onClicked: menu.refresh(true)
             FluentToolTip { visible: refreshButton.hovered; text: qsTr("Refresh") }

@@ -10,7 +10,7 @@ FluentMenu {
     property var mainWindow: null
 
     title: qsTr("Varel actions")
-    width: 135 * LanguageManage.getMenuScale()
+    width: Math.max(135 * LanguageManage.getMenuScale(), implicitWidth)
 
     function run(actionId) {
         var serials = DeviceListViewModel.getSelectedDevicesSerials()

@@ -42,6 +42,20 @@ class TestDeviceMenu : public QObject
         m_world.click(e);
         QTRY_VERIFY(!menuOpen());
     }
+    // The entries of an open menu whose text does not fit, named "<menu>/<text>".
+    static QStringList cutEntries(QObject *m)
+    {
+        QStringList out;
+        const int count = m->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(m, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            QQuickItem *text = entry ? qvariant_cast<QQuickItem *>(entry->property("contentItem")) : nullptr;
+            if (text && text->property("truncated").toBool())
+                out << m->objectName() + QLatin1Char('/') + text->property("text").toString();
+        }
+        return out;
+    }
     QList<int> states() const
     {
         QList<int> out;
@@ -86,8 +100,16 @@ private slots:
 
     void screenshots()
     {
+        // In every look no entry is cut: the menus grow to the longest translation.
+        QStringList cut;
         m_world.selectOnly({0, 1});
-        QVERIFY(m_world.shootLooks(QStringLiteral("devicemenu"), [this] { openMenuOn(1); }, [this] { closeMenus(); }));
+        QVERIFY(m_world.shootLooks(
+            QStringLiteral("devicemenu"),
+            [this, &cut] {
+                openMenuOn(1);
+                cut << cutEntries(menu());
+            },
+            [this] { closeMenus(); }));
         // The submenus, opened by hovering their entries as a user does.
         const QList<QPair<QString, QString>> submenus{{QStringLiteral("varelActionsMenu"), QStringLiteral("varelactions")},
                                                       {QStringLiteral("appManageMenu"), QStringLiteral("appmenu")},
@@ -97,10 +119,11 @@ private slots:
         for (const auto &sub : submenus) {
             QObject *subMenu = menu()->findChild<QObject *>(sub.first);
             QVERIFY2(subMenu, qPrintable(sub.first));
-            auto show = [this, subMenu] {
+            auto show = [this, subMenu, &cut] {
                 openMenuOn(1);
                 subMenu->setProperty("visible", true);
                 QTRY_VERIFY(subMenu->property("opened").toBool());
+                cut << cutEntries(subMenu);
             };
             auto hide = [this, subMenu] {
                 subMenu->setProperty("visible", false);
@@ -108,6 +131,7 @@ private slots:
             };
             QVERIFY(m_world.shootLooks(QStringLiteral("devicemenu-") + sub.second, show, hide));
         }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
     // Two of four phones selected: exactly those stop, stay stopped, and start again.
