@@ -171,6 +171,9 @@ void registerTypes()
     // so that they take one place in this registry.
     void registerBatchTypes(const char *module);
     registerBatchTypes(kModule);
+    // The quick actions, the rubber band and automatic mirroring (actions/actionsregistry.cpp).
+    void registerActionTypes(const char *module);
+    registerActionTypes(kModule);
     qmlRegisterType<ShellViewModel>(kModule, 1, 0, "ShellViewModel");
     qmlRegisterSingletonType<TimedTaskViewModel>(kModule, 1, 0, "TimedTaskViewModel", createTimedTaskViewModel);
     qmlRegisterType<TextDistributeViewModel>(kModule, 1, 0, "TextDistributeViewModel");

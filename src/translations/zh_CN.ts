@@ -2055,4 +2055,368 @@
         <translation>更新清单没有有效的 SHA-256，下载的文件未保留</translation>
     </message>
 </context>
+<context>
+    <name>DeviceMenu</name>
+    <message>
+        <source>%1: %2 succeeded, %3 failed</source>
+        <translation>%1：%2 台成功，%3 台失败</translation>
+    </message>
+    <message>
+        <source>, %1 not reached</source>
+        <translation>，%1 台未执行</translation>
+    </message>
+    <message>
+        <source>Start mirror</source>
+        <translation>开始投屏</translation>
+    </message>
+    <message>
+        <source>Stop mirror</source>
+        <translation>停止投屏</translation>
+    </message>
+    <message>
+        <source>Open single window</source>
+        <translation>打开单独窗口</translation>
+    </message>
+    <message>
+        <source>Close single window</source>
+        <translation>关闭单独窗口</translation>
+    </message>
+    <message>
+        <source>Varel chat</source>
+        <translation>Varel 快聊</translation>
+    </message>
+    <message>
+        <source>Tag group</source>
+        <translation>标记分组</translation>
+    </message>
+    <message>
+        <source>%1 device(s) tagged into %2</source>
+        <translation>已将 %1 台设备标记到 %2</translation>
+    </message>
+    <message>
+        <source>Clear current group tag</source>
+        <translation>清除当前分组标记</translation>
+    </message>
+    <message>
+        <source>Group tag cleared on %1 device(s)</source>
+        <translation>已清除 %1 台设备的分组标记</translation>
+    </message>
+    <message>
+        <source>Remove timed tasks</source>
+        <translation>移除定时任务</translation>
+    </message>
+    <message>
+        <source>Remove history device</source>
+        <translation>移除历史设备</translation>
+    </message>
+    <message>
+        <source>Modify number</source>
+        <translation>修改编号</translation>
+    </message>
+    <message>
+        <source>Modify name</source>
+        <translation>修改名称</translation>
+    </message>
+    <message>
+        <source>Phone parameters</source>
+        <translation>手机参数</translation>
+    </message>
+    <message>
+        <source>Mirror orientation</source>
+        <translation>投屏方向</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>解锁</translation>
+    </message>
+    <message>
+        <source>Lock 0</source>
+        <translation>锁定 0°</translation>
+    </message>
+    <message>
+        <source>Lock 90</source>
+        <translation>锁定 90°</translation>
+    </message>
+    <message>
+        <source>Lock 180</source>
+        <translation>锁定 180°</translation>
+    </message>
+    <message>
+        <source>Lock 270</source>
+        <translation>锁定 270°</translation>
+    </message>
+    <message>
+        <source>Device info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Varel input method</source>
+        <translation>Varel 输入法</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Set as default</source>
+        <translation>设为默认</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <source>Set wallpaper number</source>
+        <translation>设置编号壁纸</translation>
+    </message>
+    <message>
+        <source>Stop script</source>
+        <translation>停止脚本</translation>
+    </message>
+</context>
+<context>
+    <name>VarelActionsMenu</name>
+    <message>
+        <source>Varel actions</source>
+        <translation>Varel 快捷操作</translation>
+    </message>
+</context>
+<context>
+    <name>AppManageMenu</name>
+    <message>
+        <source>App management</source>
+        <translation>应用管理</translation>
+    </message>
+    <message>
+        <source>Open settings</source>
+        <translation>打开设置</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>启动</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Clear data</source>
+        <translation>清除数据</translation>
+    </message>
+    <message>
+        <source>Uninstall</source>
+        <translation>卸载</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Connection settings</source>
+        <translation>连接设置</translation>
+    </message>
+    <message>
+        <source>Phone Wi-Fi</source>
+        <translation>手机 Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Language &amp; input</source>
+        <translation>语言和输入法</translation>
+    </message>
+    <message>
+        <source>Accessibility</source>
+        <translation>无障碍</translation>
+    </message>
+    <message>
+        <source>App list</source>
+        <translation>应用列表</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Extract APK</source>
+        <translation>提取 APK</translation>
+    </message>
+</context>
+<context>
+    <name>GroupSearchBar</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Show type:</source>
+        <translation>显示类型：</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Wireless</source>
+        <translation>无线</translation>
+    </message>
+</context>
+<context>
+    <name>GroupListView</name>
+    <message>
+        <source>Add Group</source>
+        <translation>添加分组</translation>
+    </message>
+    <message>
+        <source>Remove Group</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <source>Edit Group</source>
+        <translation>编辑分组</translation>
+    </message>
+    <message>
+        <source>Retract</source>
+        <translation>收起</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>展开</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Unauthorized</source>
+        <translation>未授权</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Starting</source>
+        <translation>启动中</translation>
+    </message>
+    <message>
+        <source>Mirroring</source>
+        <translation>投屏中</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
+    <name>GroupBoardView</name>
+    <message>
+        <source>Add Group</source>
+        <translation>添加分组</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <source>Group sort by name</source>
+        <translation>分组按名称排序</translation>
+    </message>
+    <message>
+        <source>Retract</source>
+        <translation>收起</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>展开</translation>
+    </message>
+    <message>
+        <source>Drag to reorder</source>
+        <translation>拖动排序</translation>
+    </message>
+    <message>
+        <source>Edit group</source>
+        <translation>编辑分组</translation>
+    </message>
+    <message>
+        <source>Delete group</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <source>Collapse group</source>
+        <translation>折叠分组</translation>
+    </message>
+    <message>
+        <source>Expand group</source>
+        <translation>展开分组</translation>
+    </message>
+</context>
+<context>
+    <name>VarelActions</name>
+    <message>
+        <source>Screenshot</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Screen on</source>
+        <translation>亮屏</translation>
+    </message>
+    <message>
+        <source>Screen off</source>
+        <translation>熄屏</translation>
+    </message>
+    <message>
+        <source>Power on</source>
+        <translation>开机键</translation>
+    </message>
+    <message>
+        <source>Power off</source>
+        <translation>关机键</translation>
+    </message>
+    <message>
+        <source>Open wireless adb</source>
+        <translation>开启无线 adb</translation>
+    </message>
+    <message>
+        <source>Close wireless adb</source>
+        <translation>关闭无线 adb</translation>
+    </message>
+    <message>
+        <source>Open airplane</source>
+        <translation>开启飞行模式</translation>
+    </message>
+    <message>
+        <source>Close airplane</source>
+        <translation>关闭飞行模式</translation>
+    </message>
+    <message>
+        <source>Shutdown</source>
+        <translation>关机</translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation>重启</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceListViewModelBridge</name>
+    <message>
+        <source>Mirroring started on %1 device(s), %2 failed</source>
+        <translation>已在 %1 台设备上开始投屏，%2 台失败</translation>
+    </message>
+    <message>
+        <source>Mirroring stopped on %1 device(s), %2 were not mirroring</source>
+        <translation>已在 %1 台设备上停止投屏，%2 台未在投屏</translation>
+    </message>
+</context>
 </TS>

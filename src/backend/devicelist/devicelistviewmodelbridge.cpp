@@ -3,6 +3,7 @@
 #include "bridge.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
+#include "devicelist/mirrorstartwatch.h"
 #include "discovery/devicemanager.h"
 #include "mirror/mirrormanager.h"
 #include "services/adbcommandbridge.h"
@@ -239,17 +240,38 @@ void DeviceListViewModelBridge::startMirror(const QString &s)
 
 void DeviceListViewModelBridge::startMirrorSelectDevice()
 {
-    for (const QString &serial : getSelectedDevicesSerials())
-        startMirror(serial);
+    const QList<QmlDevice *> devices = selectedDevices();
+    if (devices.isEmpty())
+        return;
+    for (const QmlDevice *d : devices)
+        startMirror(d->serial());
+    // Phones beyond the parallel limit wait in the start queue: the outcome comes when the last one settled.
+    auto *watch = new MirrorStartWatch(devices, MirrorStartWatch::kDefaultTimeoutMs, this);
+    connect(watch, &MirrorStartWatch::finished, this, [this](int succeeded, int failed) {
+        emit mirrorStartFinished(succeeded, failed);
+        const QString text = tr("Mirroring started on %1 device(s), %2 failed").arg(succeeded).arg(failed);
+        if (failed > 0)
+            emit signalShowToastError(text);
+        else
+            emit signalShowToastInfo(text);
+    });
 }
 
 void DeviceListViewModelBridge::stopMirrorSelectDevice()
 {
     MirrorManager *mirror = MirrorManager::instance();
-    if (!mirror)
+    const QList<QmlDevice *> devices = selectedDevices();
+    if (!mirror || devices.isEmpty())
         return;
-    for (const QString &serial : getSelectedDevicesSerials())
-        mirror->stopMirror(serial);
+    int stopped = 0;
+    for (const QmlDevice *d : devices) {
+        const bool running = mirror->isMirroring(d->serial()) || d->deviceState() == QmlDevice::Starting
+                             || d->deviceState() == QmlDevice::Mirroring;
+        mirror->stopMirror(d->serial());
+        stopped += running ? 1 : 0;
+    }
+    emit signalShowToastInfo(
+        tr("Mirroring stopped on %1 device(s), %2 were not mirroring").arg(stopped).arg(devices.size() - stopped));
 }
 
 void DeviceListViewModelBridge::stopMirrorAllDevice()

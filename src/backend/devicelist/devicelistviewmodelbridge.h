@@ -111,6 +111,8 @@ signals:
     void signalRemoveTasksForDevices(const QStringList &serials);
     void signalShowToastInfo(const QString &msg);
     void signalShowToastError(const QString &msg);
+    // The outcome of one startMirrorSelectDevice(), once every phone is mirroring or has failed.
+    void mirrorStartFinished(int succeeded, int failed);
 
 private:
     static QmlDevice *deviceAt(const QAbstractItemModel *model, int row);

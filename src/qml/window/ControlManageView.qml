@@ -2,6 +2,7 @@ import QtQuick 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
 import "../component"
+import "../group"
 
 // The sidebar: the batch tool buttons, the group panel and the picture adverts.
 Column {
@@ -64,19 +65,42 @@ Column {
         text: qsTr("Manage Group")
     }
 
+    // The group panel in the form the settings choose, switched while the program runs.
     Rectangle {
+        id: groupPanel
+        objectName: "groupPanel"
         width: sidebar.width
-        height: 80
+        height: Math.max(160, sidebar.height - y - (imageAdPanel.visible ? imageAdPanel.height + sidebar.spacing : 0))
         radius: 4
         color: FluentTheme.windowBackground
-        FluentText {
+        readonly property bool multiGroup: sidebar.mainWindow && sidebar.mainWindow.config
+                                           ? sidebar.mainWindow.config.multiGroupListEnabled : false
+        // group id → expanded, kept for the run so that switching forms keeps it
+        property var boardExpansion: ({})
+
+        Loader {
+            id: groupForm
+            objectName: "groupForm"
             anchors.fill: parent
             anchors.margins: 6
-            color: FluentTheme.textDisabled
-            wrapMode: Text.Wrap
-            text: qsTr("The group panel is available in a later version")
+            sourceComponent: groupPanel.multiGroup ? boardForm : listForm
+            onLoaded: {
+                if (item.syncToGroup)
+                    item.syncToGroup(DeviceListViewModel.currentGroup)
+                else if (item.syncExpansionTo)
+                    item.syncExpansionTo(DeviceListViewModel.currentGroup)
+            }
+        }
+        Component {
+            id: listForm
+            GroupListView { mainWindow: sidebar.mainWindow }
+        }
+        Component {
+            id: boardForm
+            GroupBoardView { mainWindow: sidebar.mainWindow; expansion: groupPanel.boardExpansion }
         }
     }
+    readonly property alias groupForm: groupForm
 
     Rectangle {
         id: imageAdPanel

@@ -1,0 +1,185 @@
+#include "actions/varelactions.h"
+
+#include "bridge.h"
+#include "discovery/devicemanager.h"
+#include "services/adbcommandbridge.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+struct ActionEntry
+{
+    int id;
+    const char *label;
+};
+
+// Display order.
+const ActionEntry kActions[] = {
+    {VarelActions::QAI_SCREENSHOT, QT_TRANSLATE_NOOP("VarelActions", "Screenshot")},
+    {VarelActions::QAI_SCREEN_ON, QT_TRANSLATE_NOOP("VarelActions", "Screen on")},
+    {VarelActions::QAI_SCREEN_OFF, QT_TRANSLATE_NOOP("VarelActions", "Screen off")},
+    {VarelActions::QAI_POWER_ON, QT_TRANSLATE_NOOP("VarelActions", "Power on")},
+    {VarelActions::QAI_POWER_OFF, QT_TRANSLATE_NOOP("VarelActions", "Power off")},
+    {VarelActions::QAI_OPEN_WIRELESS_ADB, QT_TRANSLATE_NOOP("VarelActions", "Open wireless adb")},
+    {VarelActions::QAI_CLOSE_WIRELESS_ADB, QT_TRANSLATE_NOOP("VarelActions", "Close wireless adb")},
+    {VarelActions::QAI_OPEN_AIRPLANE_MODE, QT_TRANSLATE_NOOP("VarelActions", "Open airplane")},
+    {VarelActions::QAI_CLOSE_AIRPLANE_MODE, QT_TRANSLATE_NOOP("VarelActions", "Close airplane")},
+    {VarelActions::QAI_SHUTDOWN, QT_TRANSLATE_NOOP("VarelActions", "Shutdown")},
+    {VarelActions::QAI_REBOOT, QT_TRANSLATE_NOOP("VarelActions", "Reboot")},
+};
+
+QStringList keyevent(const char *code)
+{
+    return {QStringLiteral("shell"), QStringLiteral("input"), QStringLiteral("keyevent"), QLatin1String(code)};
+}
+
+QStringList airplane(bool on)
+{
+    // One argument: the phone's shell runs both commands in order.
+    return {QStringLiteral("shell"), QStringLiteral("settings put global airplane_mode_on %1; am broadcast -a "
+                                                    "android.intent.action.AIRPLANE_MODE --ez state %2")
+                                         .arg(on ? 1 : 0)
+                                         .arg(on ? QStringLiteral("true") : QStringLiteral("false"))};
+}
+
+} // namespace
+
+VarelActions::VarelActions(QObject *parent)
+    : VarelActions(backend::documentAdbCommandBridge(), backend::deviceManager(), parent)
+{
+}
+
+VarelActions::VarelActions(AdbCommandBridge *commands, DeviceManager *scanner, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_commands(commands)
+    , m_scanner(scanner)
+{
+    if (m_commands) {
+        connect(m_commands, &AdbCommandBridge::commandResult, this, &VarelActions::onResult);
+        connect(m_commands, &AdbCommandBridge::commandBatchFinished, this, &VarelActions::onBatchFinished);
+    }
+}
+
+int VarelActions::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(std::size(kActions));
+}
+
+QVariant VarelActions::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ActionEntry &entry = kActions[index.row()];
+    if (role == ActionIdRole)
+        return entry.id;
+    // Untranslated: a view translates it in the "VarelActions" context, so it follows a language switch.
+    if (role == ActionNameRole)
+        return QLatin1String(entry.label);
+    if (role == Qt::DisplayRole)
+        return actionName(entry.id);
+    return {};
+}
+
+QHash<int, QByteArray> VarelActions::roleNames() const
+{
+    return {{ActionIdRole, "actionId"}, {ActionNameRole, "actionName"}};
+}
+
+QList<int> VarelActions::displayOrder()
+{
+    QList<int> ids;
+    for (const ActionEntry &entry : kActions)
+        ids << entry.id;
+    return ids;
+}
+
+QString VarelActions::actionLabel(int actionId)
+{
+    for (const ActionEntry &entry : kActions) {
+        if (entry.id == actionId)
+            return QLatin1String(entry.label);
+    }
+    return {};
+}
+
+QString VarelActions::actionName(int actionId) const
+{
+    const QString label = actionLabel(actionId);
+    return label.isEmpty() ? label : QCoreApplication::translate("VarelActions", label.toLatin1().constData());
+}
+
+QStringList VarelActions::adbArguments(int actionId)
+{
+    switch (actionId) {
+    case QAI_SCREEN_ON:
+        return keyevent("224");
+    case QAI_SCREEN_OFF:
+        return keyevent("223");
+    case QAI_POWER_ON:
+    case QAI_POWER_OFF:
+        // The power key toggles: both directions press it once.
+        return keyevent("26");
+    case QAI_OPEN_AIRPLANE_MODE:
+        return airplane(true);
+    case QAI_CLOSE_AIRPLANE_MODE:
+        return airplane(false);
+    case QAI_SHUTDOWN:
+        return {QStringLiteral("shell"), QStringLiteral("reboot"), QStringLiteral("-p")};
+    case QAI_REBOOT:
+        return {QStringLiteral("shell"), QStringLiteral("reboot")};
+    default:
+        return {};
+    }
+}
+
+void VarelActions::performAction(int actionId, const QStringList &serials)
+{
+    if (serials.isEmpty())
+        return;
+    switch (actionId) {
+    case QAI_SCREENSHOT:
+        emit screenshotRequested(serials);
+        return;
+    case QAI_OPEN_WIRELESS_ADB:
+        // Switching a phone to Wi-Fi re-lists it: one phone at a time.
+        if (m_scanner)
+            m_scanner->openWifiAdb(serials.first());
+        return;
+    case QAI_CLOSE_WIRELESS_ADB:
+        if (m_scanner) {
+            for (const QString &serial : serials)
+                m_scanner->closeWifiAdb(serial);
+        }
+        return;
+    default:
+        break;
+    }
+    const QStringList args = adbArguments(actionId);
+    if (args.isEmpty()) {
+        qWarning().noquote() << "[VarelActions] unknown action" << actionId;
+        return;
+    }
+    if (!m_commands)
+        return;
+    m_tally.start(actionName(actionId), QString(), serials);
+    m_commands->runAsync(kTag, serials, args);
+}
+
+void VarelActions::onResult(const QString &tag, const QString &serial, const QString &, bool success)
+{
+    if (tag == kTag)
+        m_tally.record(serial, success);
+}
+
+void VarelActions::onBatchFinished(const QString &tag)
+{
+    if (tag != kTag || m_tally.isEmpty())
+        return;
+    for (const apps::OperationOutcome &outcome : m_tally.finish()) {
+        qInfo().noquote() << "[VarelActions]" << outcome.operation << "ok" << outcome.successCount << "skipped"
+                          << outcome.skippedCount << "failed" << outcome.failedCount;
+        emit actionFinished(outcome.operation, outcome.successCount, outcome.skippedCount, outcome.failedCount);
+    }
+}

@@ -1,0 +1,302 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import UIBase 1.0
+import VarelGroupControl 1.0
+
+// The device context menu: entries act on the selected phones unless they
+// name the device the menu was opened on (curDeviceViewModel). Batch outcomes
+// come back as toasts that count the phones that succeeded and failed.
+FluentMenu {
+    id: menu
+    objectName: "deviceMenu"
+
+    property var mainWindow: null
+    property var curDeviceViewModel: null
+    readonly property real menuScale: LanguageManage.getMenuScale()
+    readonly property string currentSerial: curDeviceViewModel ? curDeviceViewModel.serial : ""
+
+    // At least the configured width; wider when a translation needs it, so no entry is cut.
+    width: Math.max(160 * menuScale, implicitWidth)
+
+    // The opener selects the device first (keeping the other selections).
+    function openFor(device) {
+        curDeviceViewModel = device
+        if (device)
+            device.select = true
+        popup()
+    }
+
+    function hasSelection() {
+        if (DeviceListViewModel.selectedDevicesCount > 0)
+            return true
+        if (mainWindow)
+            mainWindow.showSelectDeviceTips()
+        return false
+    }
+    function selectedSerials() { return DeviceListViewModel.getSelectedDevicesSerials() }
+    function completed() { if (mainWindow) mainWindow.showOperationCompletedTips() }
+    function info(text) { if (mainWindow) mainWindow.showToastInfo(text) }
+    function error(text) { if (mainWindow) mainWindow.showToastError(text) }
+    function clearSelection() { DeviceListViewModel.setAllSelected(DeviceListViewModel.model, false) }
+
+    function outcomeText(name, succeeded, skipped, failed) {
+        var text = qsTr("%1: %2 succeeded, %3 failed").arg(name).arg(succeeded).arg(failed)
+        if (skipped > 0)
+            text += qsTr(", %1 not reached").arg(skipped)
+        return text
+    }
+    function reportOutcome(name, succeeded, skipped, failed) {
+        var text = outcomeText(name, succeeded, skipped, failed)
+        if (failed > 0 || skipped > 0)
+            error(text)
+        else
+            info(text)
+    }
+
+    FluentMenuItem {
+        objectName: "menuStartMirror"
+        text: qsTr("Start mirror")
+        onTriggered: if (menu.hasSelection()) DeviceListViewModel.startMirrorSelectDevice()
+    }
+    FluentMenuItem {
+        objectName: "menuStopMirror"
+        text: qsTr("Stop mirror")
+        onTriggered: if (menu.hasSelection()) DeviceListViewModel.stopMirrorSelectDevice()
+    }
+    FluentMenuItem {
+        objectName: "menuOpenSingleWindow"
+        text: qsTr("Open single window")
+        onTriggered: if (menu.hasSelection()) DeviceListViewModel.openSingleWindowSelectDevice()
+    }
+    FluentMenuItem {
+        objectName: "menuCloseSingleWindow"
+        text: qsTr("Close single window")
+        onTriggered: if (menu.hasSelection()) DeviceListViewModel.closeSingleWindowSelectDevice()
+    }
+    FluentMenuItem {
+        objectName: "menuVarelChat"
+        text: qsTr("Varel chat")
+        onTriggered: if (menu.mainWindow) menu.mainWindow.showVarelChatForDevice(menu.curDeviceViewModel)
+    }
+
+    VarelActionsMenu { id: actionsMenu; mainWindow: menu.mainWindow }
+
+    AppManageMenu {
+        id: appMenu
+        mainWindow: menu.mainWindow
+        serial: menu.currentSerial
+        deviceMenu: menu
+    }
+
+    FluentMenu {
+        id: tagGroupMenu
+        objectName: "tagGroupMenu"
+        title: qsTr("Tag group")
+        width: Math.max(160 * menu.menuScale, implicitWidth)
+        // The user groups only; the model is live, so a group added since the last opening is there.
+        enabled: groupItems.count > 0
+        Instantiator {
+            id: groupItems
+            model: GroupViewModel.liteGroupListModel()
+            delegate: FluentMenuItem {
+                objectName: "tagGroup_" + model.groupId
+                text: model.groupName
+                onTriggered: menu.tagGroup(model.groupId, model.rawName)
+            }
+            // An entry added to a menu that was empty lands outside its zero-height list
+            // (drawn nowhere, not clickable) until the list lays itself out again.
+            onObjectAdded: function (index, object) {
+                tagGroupMenu.insertItem(index, object)
+                tagGroupMenu.contentItem.forceLayout()
+            }
+            onObjectRemoved: function (index, object) {
+                tagGroupMenu.removeItem(object)
+                tagGroupMenu.contentItem.forceLayout()
+            }
+        }
+    }
+    function tagGroup(groupId, groupName) {
+        var count = DeviceListViewModel.selectedDevicesCount
+        if (count === 0) {
+            hasSelection()
+            return
+        }
+        DeviceListViewModel.addGroupSelectDevice(groupId)
+        // The tagged phones leave the "Ungrouped" view.
+        if (DeviceListViewModel.currentGroup === -1)
+            clearSelection()
+        info(qsTr("%1 device(s) tagged into %2").arg(count).arg(groupName))
+    }
+
+    FluentMenuItem {
+        objectName: "menuClearGroupTag"
+        text: qsTr("Clear current group tag")
+        onTriggered: {
+            var count = DeviceListViewModel.selectedDevicesCount
+            DeviceListViewModel.removeCurrentGroupSelectDevice()
+            var g = DeviceListViewModel.currentGroup
+            if (g !== 0 && g !== -1)
+                menu.clearSelection()
+            menu.info(qsTr("Group tag cleared on %1 device(s)").arg(count))
+        }
+    }
+    FluentMenuItem {
+        objectName: "menuRemoveTasks"
+        text: qsTr("Remove timed tasks")
+        onTriggered: {
+            DeviceListViewModel.removeAllTasksSelectDevice()
+            menu.completed()
+        }
+    }
+    FluentMenuItem {
+        objectName: "menuRemoveHistory"
+        text: qsTr("Remove history device")
+        onTriggered: if (menu.hasSelection()) DeviceListViewModel.removeHistoryDeviceSelectDevice()
+    }
+    FluentMenuItem {
+        objectName: "menuModifyNumber"
+        text: qsTr("Modify number")
+        onTriggered: if (menu.mainWindow) menu.mainWindow.showNumberInput(menu.curDeviceViewModel)
+    }
+    FluentMenuItem {
+        objectName: "menuModifyName"
+        text: qsTr("Modify name")
+        onTriggered: if (menu.mainWindow) menu.mainWindow.showNameInput(menu.curDeviceViewModel)
+    }
+    FluentMenuItem {
+        objectName: "menuPhoneParameters"
+        text: qsTr("Phone parameters")
+        onTriggered: if (menu.hasSelection() && menu.mainWindow) menu.mainWindow.showResolutionPopup()
+    }
+
+    FluentMenu {
+        id: orientationMenu
+        objectName: "orientationMenu"
+        title: qsTr("Mirror orientation")
+        width: Math.max(105 * menu.menuScale, implicitWidth)
+        Instantiator {
+            model: [
+                { text: QT_TR_NOOP("Unlock"), lock: 0, angle: 0 },
+                { text: QT_TR_NOOP("Lock 0"), lock: 1, angle: 0 },
+                { text: QT_TR_NOOP("Lock 90"), lock: 1, angle: 90 },
+                { text: QT_TR_NOOP("Lock 180"), lock: 1, angle: 180 },
+                { text: QT_TR_NOOP("Lock 270"), lock: 1, angle: 270 }
+            ]
+            FluentMenuItem {
+                objectName: "orientation_" + modelData.lock + "_" + modelData.angle
+                text: qsTr(modelData.text)
+                onTriggered: {
+                    if (!menu.hasSelection())
+                        return
+                    DeviceListViewModel.setCaptureOrientationSelectDevice(modelData.lock, modelData.angle)
+                    menu.completed()
+                }
+            }
+            onObjectAdded: function (index, object) { orientationMenu.insertItem(index, object) }
+            onObjectRemoved: function (index, object) { orientationMenu.removeItem(object) }
+        }
+    }
+
+    FluentMenu {
+        id: infoMenu
+        objectName: "deviceInfoMenu"
+        title: qsTr("Device info")
+        width: 200 * menu.menuScale
+        DeviceInfoRow {
+            label: "SerialNo"
+            value: menu.curDeviceViewModel ? menu.curDeviceViewModel.serialNo : ""
+            width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
+        }
+        DeviceInfoRow {
+            label: "Ip"
+            value: menu.curDeviceViewModel ? menu.curDeviceViewModel.ipAddress : ""
+            width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
+        }
+    }
+
+    // A read-only row whose value can be selected and copied.
+    component DeviceInfoRow: Item {
+        property string label: ""
+        property string value: ""
+        height: 30
+        FluentText {
+            id: labelText
+            x: 10
+            width: 60
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.label
+        }
+        TextInput {
+            objectName: "deviceInfo_" + parent.label
+            anchors.left: labelText.right
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            readOnly: true
+            selectByMouse: true
+            clip: true
+            text: parent.value
+            color: FluentTheme.text
+            selectionColor: FluentTheme.controlAccent
+            font.family: FluentTheme.fontFamily
+            font.pointSize: FluentTheme.textSize
+        }
+    }
+
+    FluentMenu {
+        id: imeMenu
+        objectName: "imeMenu"
+        title: qsTr("Varel input method")
+        width: 200 * menu.menuScale
+        FluentMenuItem {
+            text: qsTr("Install")
+            onTriggered: if (menu.hasSelection()) DeviceListViewModel.installVarelImeSelectDevice()
+        }
+        FluentMenuItem {
+            text: qsTr("Enable")
+            onTriggered: if (menu.hasSelection()) DeviceListViewModel.enableVarelImeSelectDevice(true)
+        }
+        FluentMenuItem {
+            text: qsTr("Set as default")
+            onTriggered: if (menu.hasSelection()) DeviceListViewModel.switchVarelImeSelectDevice()
+        }
+        FluentMenuItem {
+            text: qsTr("Disable")
+            onTriggered: if (menu.hasSelection()) DeviceListViewModel.enableVarelImeSelectDevice(false)
+        }
+    }
+
+    FluentMenuItem {
+        objectName: "menuWallpaper"
+        text: qsTr("Set wallpaper number")
+        onTriggered: {
+            if (!menu.hasSelection())
+                return
+            DeviceListViewModel.setWallpaperNumberSelectDevice(menu.curDeviceViewModel ? menu.curDeviceViewModel.number : 0)
+            menu.completed()
+        }
+    }
+    FluentMenuItem {
+        objectName: "menuStopScript"
+        text: qsTr("Stop script")
+        onTriggered: {
+            if (!menu.hasSelection())
+                return
+            DeviceListViewModel.stopAllScriptSelectDevice()
+            menu.completed()
+        }
+    }
+
+    // Quick actions and app operations report how many phones each reached.
+    Connections {
+        target: VarelActions
+        function onActionFinished(name, succeeded, skipped, failed) { menu.reportOutcome(name, succeeded, skipped, failed) }
+        function onScreenshotRequested(serials) {
+            for (var i = 0; i < serials.length; ++i) {
+                var d = DeviceListViewModel.getDeviceViewModelBySerial(serials[i])
+                if (d && d.deviceControllerViewModel)
+                    d.deviceControllerViewModel.screenshot()
+            }
+        }
+    }
+}
