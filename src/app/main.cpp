@@ -3,6 +3,7 @@
 // automatic mirroring of connected phones.
 #include "appidentity.h"
 #include "bridge.h"
+#include "devicelist/automirror.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "discovery/devicemanager.h"
@@ -26,23 +27,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace {
-
-constexpr int kAutoMirrorIntervalMs = 3000;
-
-// Starts the mirror of every phone adb reports usable. The mirror manager
-// ignores phones that are already starting or mirroring.
-void autoStartMirrors()
-{
-    for (QmlDevice *device : backend::sharedModel()->devices()) {
-        const int state = device->deviceState();
-        if (state == QmlDevice::Connected || state == QmlDevice::Starting)
-            backend::mirrorManager()->startMirror(device->serial(), false);
-    }
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -126,13 +110,8 @@ int main(int argc, char *argv[])
         settings->endGroup();
     }
     qInfo() << "[startup] autoMirror config =" << autoMirror;
-    if (autoMirror) {
-        QObject::connect(backend::deviceManager(), &DeviceManager::scanFinished, &app, [] { autoStartMirrors(); });
-        auto *timer = new QTimer(&app);
-        timer->setInterval(kAutoMirrorIntervalMs);
-        QObject::connect(timer, &QTimer::timeout, &app, [] { autoStartMirrors(); });
-        timer->start();
-    }
+    // The main document switches it whenever the setting changes.
+    AutoMirror::instance()->setEnabled(autoMirror);
 
     const int code = app.exec();
     qInfo("=== varel exit (code %d) ===", code);

@@ -300,7 +300,10 @@ FluentFramelessWindow {
         passwordWindow.openManager(device)
     }
 
-    function openDeviceMenu(device) { currentMenuDevice = device }
+    function openDeviceMenu(device) {
+        currentMenuDevice = device
+        deviceMenu.openFor(device)
+    }
 
     // ---- the small input and confirm popups
 
@@ -311,7 +314,7 @@ FluentFramelessWindow {
     function showGroupNameInput(editMode, groupId, currentName) {
         editGroupId = editMode ? groupId : 0
         groupNamePopup.title = editMode ? qsTr("Edit group name") : qsTr("Add group")
-        groupNamePopup.openWith(editMode && currentName ? currentName : "")
+        groupNamePopup.openWith(currentName ? currentName : "")
     }
     function applyGroupName(text) {
         if (editGroupId > 0)
@@ -721,6 +724,9 @@ FluentFramelessWindow {
         onCommandTriggered: function (commandId) { mainWindow.runAdbCommand(commandId) }
     }
 
+    DeviceMenu { id: deviceMenu; mainWindow: mainWindow }
+    VarelActionsMenu { id: varelActionsMenu; objectName: "toolBarVarelActionsMenu"; mainWindow: mainWindow }
+
     AdbServerMenu {
         id: adbMenu
         viewModel: viewModel
@@ -754,6 +760,7 @@ FluentFramelessWindow {
             onSidebarToggled: function (shown) { viewModel.controlManageViewVisble = shown }
             onMenuRequested: function (id, button) {
                 var menus = { mirrorSetting: mirrorSettingMenu, adbCmd: adbCommandMenu, adb: adbMenu,
+                              varelActions: varelActionsMenu,
                               adbScript: toolBar.adbScriptMenu, autoJsScript: toolBar.autoJsScriptMenu }
                 mainWindow.popupCenterMenu(button, menus[id])
             }

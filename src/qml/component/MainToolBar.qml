@@ -4,8 +4,8 @@ import UIBase 1.0
 import "../menu"
 
 // The main window's tool bar: the sidebar switch, the menu buttons, the
-// buttons of later versions, and the boxes that select or deselect every
-// phone shown. It owns the two script menus; the window places them.
+// frameless switch of the device windows, and the boxes that select or
+// deselect every phone shown. It owns the two script menus; the window places them.
 Row {
     id: toolBar
 
@@ -19,7 +19,6 @@ Row {
     // The device windows' frameless state, and the box's changes of it.
     property bool framelessState: false
     signal framelessToggled(bool frameless)
-    readonly property string laterTip: qsTr("Available in a later version")
 
     readonly property alias adbScriptMenu: adbScriptMenu
     readonly property alias autoJsScriptMenu: autoJsScriptMenu
@@ -67,7 +66,7 @@ Row {
     Repeater {
         model: [
             { id: "mirrorSetting", text: QT_TR_NOOP("Mirror setting") },
-            { id: "varelActions", text: QT_TR_NOOP("Varel actions"), later: true },
+            { id: "varelActions", text: QT_TR_NOOP("Varel actions") },
             { id: "adbCmd", text: QT_TR_NOOP("Adb cmd") },
             { id: "adb", text: QT_TR_NOOP("Adb") },
             { id: "adbScript", text: QT_TR_NOOP("Adb script"), width: 84 },
@@ -79,8 +78,6 @@ Row {
             width: modelData.width || implicitWidth
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr(modelData.text)
-            available: !modelData.later
-            unavailableTip: toolBar.laterTip
             onClicked: toolBar.menuRequested(modelData.id, button)
         }
     }
