@@ -45,10 +45,22 @@ class TestGroupPanel : public QObject
         QObject *loader = m_world.object(QStringLiteral("groupForm"));
         return loader ? qvariant_cast<QObject *>(loader->property("item")) : nullptr;
     }
+    // Searched in the visual tree: items a Repeater makes are not QObject children.
+    static QQuickItem *findItem(QQuickItem *in, const QString &name)
+    {
+        for (QQuickItem *child : in ? in->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     QQuickItem *formItem(const QString &name) const
     {
-        QObject *f = form();
-        return f ? f->findChild<QQuickItem *>(name) : nullptr;
+        QQuickItem *f = qobject_cast<QQuickItem *>(form());
+        QQuickItem *found = f ? f->findChild<QQuickItem *>(name) : nullptr;
+        return found ? found : findItem(f, name);
     }
     void acceptPopup(const char *popupName, const QString &text)
     {
@@ -145,6 +157,8 @@ private slots:
     void connectionTypeAndSearch()
     {
         const bool allUsb = m_world.device(0)->connectType() == QmlDevice::USB;
+        for (const char *name : {"showType_usb", "showType_wifi", "showType_all", "groupSearchField", "groupSearchClear"})
+            QVERIFY2(formItem(QLatin1String(name)), name);
         m_world.click(formItem(QStringLiteral("showType_usb")));
         QTRY_COMPARE(gridRows(), allUsb ? kPhones : 0);
         m_world.click(formItem(QStringLiteral("showType_wifi")));
