@@ -170,7 +170,8 @@ private slots:
         QVERIFY(!formItem(QStringLiteral("showType_wifi"))->property("checked").toBool());
 
         QQuickItem *field = formItem(QStringLiteral("groupSearchField"));
-        field->setProperty("text", m_world.device(1)->name());
+        // The simulated phones share one name; the serial tells them apart.
+        field->setProperty("text", m_world.device(1)->serial());
         QTRY_COMPARE(gridRows(), 1);
         m_world.click(formItem(QStringLiteral("groupSearchClear")));
         QTRY_COMPARE(field->property("text").toString(), QString());
@@ -197,6 +198,8 @@ private slots:
         QTRY_VERIFY(alphaSection->property("expanded").toBool());
 
         QVERIFY(m_world.shootLooks(QStringLiteral("groupboard"), [] {}, [] {}));
+        // A language switch rebuilds the sections.
+        QTRY_VERIFY((alphaSection = formItem(QStringLiteral("groupSection_%1").arg(alpha))));
 
         // Drag Beta's handle above Alpha.
         const int beta = groupIdNamed(QStringLiteral("Beta"));
