@@ -7,7 +7,7 @@ import VarelGroupControl 1.0
 // menu was opened on, each a submenu that acts on the selected phones. The
 // list is kept between openings; its submenus exist only while it is open.
 FluentMenu {
-    id: menu
+    id: root
     objectName: "appManageMenu"
 
     property var mainWindow: null
@@ -141,21 +141,21 @@ FluentMenu {
             text: qsTr(modelData.text)
             iconCode: modelData.icon
             onTriggered: {
-                var serials = menu.selectedOrTip()
+                var serials = root.selectedOrTip()
                 if (serials.length > 0)
                     AppManager.openSystemSettings(serials, modelData.destination)
             }
         }
-        onObjectAdded: function (index, object) { menu.insertItem(index, object) }
-        onObjectRemoved: function (index, object) { menu.removeItem(object) }
+        onObjectAdded: function (index, object) { root.insertItem(index, object) }
+        onObjectRemoved: function (index, object) { root.removeItem(object) }
     }
 
     Item {
         id: header
         objectName: "appListHeader"
-        width: menu.width - menu.leftPadding - menu.rightPadding
-        height: 36 * menu.menuScale
-        HoverHandler { onHoveredChanged: if (hovered) menu.closeAppMenus() }
+        width: root.width - root.leftPadding - root.rightPadding
+        height: 36 * root.menuScale
+        HoverHandler { onHoveredChanged: if (hovered) root.closeAppMenus() }
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
@@ -178,11 +178,11 @@ FluentMenu {
             width: 28
             height: 28
             iconCode: "\ue0bf"
-            enabled: !menu.refreshing && menu.serial.length > 0
-            onClicked: menu.refresh(true)
+            enabled: !root.refreshing && root.serial.length > 0
+            onClicked: root.refresh(true)
             FluentToolTip { visible: refreshButton.hovered; text: qsTr("Refresh") }
             RotationAnimator on rotation {
-                running: menu.refreshing
+                running: root.refreshing
                 from: 0
                 to: 360
                 duration: 900
@@ -194,68 +194,68 @@ FluentMenu {
 
     Instantiator {
         id: appMenus
-        model: menu.visible ? apps : null
+        model: root.visible ? apps : null
         delegate: FluentMenu {
             id: appMenu
             objectName: "appMenu_" + model.packageName
             property string packageName: model.packageName
             title: model.displayName
             menuIconSource: model.iconSource
-            width: 150 * menu.menuScale
-            primaryAction: function () { menu.launch(appMenu.packageName) }
-            FluentMenuItem { text: qsTr("Start"); onTriggered: menu.launch(appMenu.packageName) }
-            FluentMenuItem { text: qsTr("Stop"); onTriggered: menu.onSelected("stop", appMenu.packageName) }
-            FluentMenuItem { text: qsTr("Extract APK"); onTriggered: menu.extract(appMenu.packageName) }
-            FluentMenuItem { text: qsTr("Clear data"); onTriggered: menu.onSelected("clear", appMenu.packageName) }
-            FluentMenuItem { text: qsTr("Uninstall"); onTriggered: menu.onSelected("uninstall", appMenu.packageName) }
+            width: 150 * root.menuScale
+            primaryAction: function () { root.launch(appMenu.packageName) }
+            FluentMenuItem { text: qsTr("Start"); onTriggered: root.launch(appMenu.packageName) }
+            FluentMenuItem { text: qsTr("Stop"); onTriggered: root.onSelected("stop", appMenu.packageName) }
+            FluentMenuItem { text: qsTr("Extract APK"); onTriggered: root.extract(appMenu.packageName) }
+            FluentMenuItem { text: qsTr("Clear data"); onTriggered: root.onSelected("clear", appMenu.packageName) }
+            FluentMenuItem { text: qsTr("Uninstall"); onTriggered: root.onSelected("uninstall", appMenu.packageName) }
         }
-        onObjectAdded: function (index, object) { menu.insertMenu(menu.fixedCount + index, object) }
-        onObjectRemoved: function (index, object) { menu.removeMenu(object) }
+        onObjectAdded: function (index, object) { root.insertMenu(root.fixedCount + index, object) }
+        onObjectRemoved: function (index, object) { root.removeMenu(object) }
     }
 
     Connections {
         target: AppManager
         function onCachedAppReady(serial, app) {
-            if (serial !== menu.serial)
+            if (serial !== root.serial)
                 return
-            menu.seenInCache[app.packageName] = true
-            menu.upsert(app)
+            root.seenInCache[app.packageName] = true
+            root.upsert(app)
         }
         function onAppReady(serial, app) {
-            if (serial !== menu.serial)
+            if (serial !== root.serial)
                 return
-            menu.seenOnDevice[app.packageName] = true
-            menu.upsert(app)
+            root.seenOnDevice[app.packageName] = true
+            root.upsert(app)
         }
         function onAppIconReady(serial, packageName, data, success, message) {
-            if (serial !== menu.serial || !success)
+            if (serial !== root.serial || !success)
                 return
-            var row = menu.rowOf(packageName)
+            var row = root.rowOf(packageName)
             if (row >= 0)
                 apps.setProperty(row, "iconSource", AppManager.appIconDataUrl(serial, packageName))
         }
         function onAppQueryFinished(serial, success, message, fromServer) {
-            if (serial !== menu.serial)
+            if (serial !== root.serial)
                 return
             if (success && fromServer) {
                 // Apps the cache still listed but the phone no longer has.
                 for (var i = apps.count - 1; i >= 0; --i) {
-                    if (!menu.seenOnDevice[apps.get(i).packageName])
+                    if (!root.seenOnDevice[apps.get(i).packageName])
                         apps.remove(i)
                 }
             }
-            menu.refreshing = false
+            root.refreshing = false
         }
         function onOperationResult(result) {
-            if (result.operation === "uninstall" && result.success && result.serial === menu.serial) {
-                var row = menu.rowOf(result.packageName)
+            if (result.operation === "uninstall" && result.success && result.serial === root.serial) {
+                var row = root.rowOf(result.packageName)
                 if (row >= 0)
                     apps.remove(row)
             }
         }
         function onOperationFinished(operation, packageName, succeeded, skipped, failed) {
-            if (menu.deviceMenu)
-                menu.deviceMenu.reportOutcome(menu.operationLabel(operation), succeeded, skipped, failed)
+            if (root.deviceMenu)
+                root.deviceMenu.reportOutcome(root.operationLabel(operation), succeeded, skipped, failed)
         }
     }
 }

@@ -6,8 +6,10 @@ import VarelGroupControl 1.0
 // The device context menu: entries act on the selected phones unless they
 // name the device the menu was opened on (curDeviceViewModel). Batch outcomes
 // come back as toasts that count the phones that succeeded and failed.
+// The root is `root`, never `menu`: inside an entry `menu` is the entry's own
+// (sub)menu, which would shadow an id of that name.
 FluentMenu {
-    id: menu
+    id: root
     objectName: "deviceMenu"
 
     property var mainWindow: null
@@ -56,43 +58,43 @@ FluentMenu {
     FluentMenuItem {
         objectName: "menuStartMirror"
         text: qsTr("Start mirror")
-        onTriggered: if (menu.hasSelection()) DeviceListViewModel.startMirrorSelectDevice()
+        onTriggered: if (root.hasSelection()) DeviceListViewModel.startMirrorSelectDevice()
     }
     FluentMenuItem {
         objectName: "menuStopMirror"
         text: qsTr("Stop mirror")
-        onTriggered: if (menu.hasSelection()) DeviceListViewModel.stopMirrorSelectDevice()
+        onTriggered: if (root.hasSelection()) DeviceListViewModel.stopMirrorSelectDevice()
     }
     FluentMenuItem {
         objectName: "menuOpenSingleWindow"
         text: qsTr("Open single window")
-        onTriggered: if (menu.hasSelection()) DeviceListViewModel.openSingleWindowSelectDevice()
+        onTriggered: if (root.hasSelection()) DeviceListViewModel.openSingleWindowSelectDevice()
     }
     FluentMenuItem {
         objectName: "menuCloseSingleWindow"
         text: qsTr("Close single window")
-        onTriggered: if (menu.hasSelection()) DeviceListViewModel.closeSingleWindowSelectDevice()
+        onTriggered: if (root.hasSelection()) DeviceListViewModel.closeSingleWindowSelectDevice()
     }
     FluentMenuItem {
         objectName: "menuVarelChat"
         text: qsTr("Varel chat")
-        onTriggered: if (menu.mainWindow) menu.mainWindow.showVarelChatForDevice(menu.curDeviceViewModel)
+        onTriggered: if (root.mainWindow) root.mainWindow.showVarelChatForDevice(root.curDeviceViewModel)
     }
 
-    VarelActionsMenu { id: actionsMenu; mainWindow: menu.mainWindow }
+    VarelActionsMenu { id: actionsMenu; mainWindow: root.mainWindow }
 
     AppManageMenu {
         id: appMenu
-        mainWindow: menu.mainWindow
-        serial: menu.currentSerial
-        deviceMenu: menu
+        mainWindow: root.mainWindow
+        serial: root.currentSerial
+        deviceMenu: root
     }
 
     FluentMenu {
         id: tagGroupMenu
         objectName: "tagGroupMenu"
         title: qsTr("Tag group")
-        width: Math.max(160 * menu.menuScale, implicitWidth)
+        width: Math.max(160 * root.menuScale, implicitWidth)
         // The user groups only; the model is live, so a group added since the last opening is there.
         enabled: groupItems.count > 0
         Instantiator {
@@ -101,7 +103,7 @@ FluentMenu {
             delegate: FluentMenuItem {
                 objectName: "tagGroup_" + model.groupId
                 text: model.groupName
-                onTriggered: menu.tagGroup(model.groupId, model.rawName)
+                onTriggered: root.tagGroup(model.groupId, model.rawName)
             }
             // An entry added to a menu that was empty lands outside its zero-height list
             // (drawn nowhere, not clickable) until the list lays itself out again.
@@ -136,8 +138,8 @@ FluentMenu {
             DeviceListViewModel.removeCurrentGroupSelectDevice()
             var g = DeviceListViewModel.currentGroup
             if (g !== 0 && g !== -1)
-                menu.clearSelection()
-            menu.info(qsTr("Group tag cleared on %1 device(s)").arg(count))
+                root.clearSelection()
+            root.info(qsTr("Group tag cleared on %1 device(s)").arg(count))
         }
     }
     FluentMenuItem {
@@ -145,35 +147,35 @@ FluentMenu {
         text: qsTr("Remove timed tasks")
         onTriggered: {
             DeviceListViewModel.removeAllTasksSelectDevice()
-            menu.completed()
+            root.completed()
         }
     }
     FluentMenuItem {
         objectName: "menuRemoveHistory"
         text: qsTr("Remove history device")
-        onTriggered: if (menu.hasSelection()) DeviceListViewModel.removeHistoryDeviceSelectDevice()
+        onTriggered: if (root.hasSelection()) DeviceListViewModel.removeHistoryDeviceSelectDevice()
     }
     FluentMenuItem {
         objectName: "menuModifyNumber"
         text: qsTr("Modify number")
-        onTriggered: if (menu.mainWindow) menu.mainWindow.showNumberInput(menu.curDeviceViewModel)
+        onTriggered: if (root.mainWindow) root.mainWindow.showNumberInput(root.curDeviceViewModel)
     }
     FluentMenuItem {
         objectName: "menuModifyName"
         text: qsTr("Modify name")
-        onTriggered: if (menu.mainWindow) menu.mainWindow.showNameInput(menu.curDeviceViewModel)
+        onTriggered: if (root.mainWindow) root.mainWindow.showNameInput(root.curDeviceViewModel)
     }
     FluentMenuItem {
         objectName: "menuPhoneParameters"
         text: qsTr("Phone parameters")
-        onTriggered: if (menu.hasSelection() && menu.mainWindow) menu.mainWindow.showResolutionPopup()
+        onTriggered: if (root.hasSelection() && root.mainWindow) root.mainWindow.showResolutionPopup()
     }
 
     FluentMenu {
         id: orientationMenu
         objectName: "orientationMenu"
         title: qsTr("Mirror orientation")
-        width: Math.max(105 * menu.menuScale, implicitWidth)
+        width: Math.max(105 * root.menuScale, implicitWidth)
         Instantiator {
             model: [
                 { text: QT_TR_NOOP("Unlock"), lock: 0, angle: 0 },
@@ -186,10 +188,10 @@ FluentMenu {
                 objectName: "orientation_" + modelData.lock + "_" + modelData.angle
                 text: qsTr(modelData.text)
                 onTriggered: {
-                    if (!menu.hasSelection())
+                    if (!root.hasSelection())
                         return
                     DeviceListViewModel.setCaptureOrientationSelectDevice(modelData.lock, modelData.angle)
-                    menu.completed()
+                    root.completed()
                 }
             }
             onObjectAdded: function (index, object) { orientationMenu.insertItem(index, object) }
@@ -201,15 +203,15 @@ FluentMenu {
         id: infoMenu
         objectName: "deviceInfoMenu"
         title: qsTr("Device info")
-        width: 200 * menu.menuScale
+        width: 200 * root.menuScale
         DeviceInfoRow {
             label: "SerialNo"
-            value: menu.curDeviceViewModel ? menu.curDeviceViewModel.serialNo : ""
+            value: root.curDeviceViewModel ? root.curDeviceViewModel.serialNo : ""
             width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
         }
         DeviceInfoRow {
             label: "Ip"
-            value: menu.curDeviceViewModel ? menu.curDeviceViewModel.ipAddress : ""
+            value: root.curDeviceViewModel ? root.curDeviceViewModel.ipAddress : ""
             width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
         }
     }
@@ -247,22 +249,22 @@ FluentMenu {
         id: imeMenu
         objectName: "imeMenu"
         title: qsTr("Varel input method")
-        width: 200 * menu.menuScale
+        width: 200 * root.menuScale
         FluentMenuItem {
             text: qsTr("Install")
-            onTriggered: if (menu.hasSelection()) DeviceListViewModel.installVarelImeSelectDevice()
+            onTriggered: if (root.hasSelection()) DeviceListViewModel.installVarelImeSelectDevice()
         }
         FluentMenuItem {
             text: qsTr("Enable")
-            onTriggered: if (menu.hasSelection()) DeviceListViewModel.enableVarelImeSelectDevice(true)
+            onTriggered: if (root.hasSelection()) DeviceListViewModel.enableVarelImeSelectDevice(true)
         }
         FluentMenuItem {
             text: qsTr("Set as default")
-            onTriggered: if (menu.hasSelection()) DeviceListViewModel.switchVarelImeSelectDevice()
+            onTriggered: if (root.hasSelection()) DeviceListViewModel.switchVarelImeSelectDevice()
         }
         FluentMenuItem {
             text: qsTr("Disable")
-            onTriggered: if (menu.hasSelection()) DeviceListViewModel.enableVarelImeSelectDevice(false)
+            onTriggered: if (root.hasSelection()) DeviceListViewModel.enableVarelImeSelectDevice(false)
         }
     }
 
@@ -270,27 +272,27 @@ FluentMenu {
         objectName: "menuWallpaper"
         text: qsTr("Set wallpaper number")
         onTriggered: {
-            if (!menu.hasSelection())
+            if (!root.hasSelection())
                 return
-            DeviceListViewModel.setWallpaperNumberSelectDevice(menu.curDeviceViewModel ? menu.curDeviceViewModel.number : 0)
-            menu.completed()
+            DeviceListViewModel.setWallpaperNumberSelectDevice(root.curDeviceViewModel ? root.curDeviceViewModel.number : 0)
+            root.completed()
         }
     }
     FluentMenuItem {
         objectName: "menuStopScript"
         text: qsTr("Stop script")
         onTriggered: {
-            if (!menu.hasSelection())
+            if (!root.hasSelection())
                 return
             DeviceListViewModel.stopAllScriptSelectDevice()
-            menu.completed()
+            root.completed()
         }
     }
 
     // Quick actions and app operations report how many phones each reached.
     Connections {
         target: VarelActions
-        function onActionFinished(name, succeeded, skipped, failed) { menu.reportOutcome(name, succeeded, skipped, failed) }
+        function onActionFinished(name, succeeded, skipped, failed) { root.reportOutcome(name, succeeded, skipped, failed) }
         function onScreenshotRequested(serials) {
             for (var i = 0; i < serials.length; ++i) {
                 var d = DeviceListViewModel.getDeviceViewModelBySerial(serials[i])

@@ -22,6 +22,8 @@ class TestDeviceMenu : public QObject
     bool menuOpen() const { return menu() && menu()->property("opened").toBool(); }
     void openMenuOn(int phone)
     {
+        // After a filter change the grid makes its tiles anew.
+        QTRY_VERIFY(m_world.strip(phone));
         m_world.click(m_world.strip(phone), Qt::RightButton);
         QTRY_VERIFY(menuOpen());
     }

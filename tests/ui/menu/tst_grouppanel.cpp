@@ -45,10 +45,22 @@ class TestGroupPanel : public QObject
         QObject *loader = m_world.object(QStringLiteral("groupForm"));
         return loader ? qvariant_cast<QObject *>(loader->property("item")) : nullptr;
     }
+    // Searched in the visual tree: items a Repeater makes are not QObject children.
+    static QQuickItem *findItem(QQuickItem *in, const QString &name)
+    {
+        for (QQuickItem *child : in ? in->childItems() : QList<QQuickItem *>()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     QQuickItem *formItem(const QString &name) const
     {
-        QObject *f = form();
-        return f ? f->findChild<QQuickItem *>(name) : nullptr;
+        QQuickItem *f = qobject_cast<QQuickItem *>(form());
+        QQuickItem *found = f ? f->findChild<QQuickItem *>(name) : nullptr;
+        return found ? found : findItem(f, name);
     }
     void acceptPopup(const char *popupName, const QString &text)
     {
@@ -145,6 +157,8 @@ private slots:
     void connectionTypeAndSearch()
     {
         const bool allUsb = m_world.device(0)->connectType() == QmlDevice::USB;
+        for (const char *name : {"showType_usb", "showType_wifi", "showType_all", "groupSearchField", "groupSearchClear"})
+            QVERIFY2(formItem(QLatin1String(name)), name);
         m_world.click(formItem(QStringLiteral("showType_usb")));
         QTRY_COMPARE(gridRows(), allUsb ? kPhones : 0);
         m_world.click(formItem(QStringLiteral("showType_wifi")));
@@ -156,7 +170,8 @@ private slots:
         QVERIFY(!formItem(QStringLiteral("showType_wifi"))->property("checked").toBool());
 
         QQuickItem *field = formItem(QStringLiteral("groupSearchField"));
-        field->setProperty("text", m_world.device(1)->name());
+        // The simulated phones share one name; the serial tells them apart.
+        field->setProperty("text", m_world.device(1)->serial());
         QTRY_COMPARE(gridRows(), 1);
         m_world.click(formItem(QStringLiteral("groupSearchClear")));
         QTRY_COMPARE(field->property("text").toString(), QString());
@@ -183,6 +198,8 @@ private slots:
         QTRY_VERIFY(alphaSection->property("expanded").toBool());
 
         QVERIFY(m_world.shootLooks(QStringLiteral("groupboard"), [] {}, [] {}));
+        // A language switch rebuilds the sections.
+        QTRY_VERIFY((alphaSection = formItem(QStringLiteral("groupSection_%1").arg(alpha))));
 
         // Drag Beta's handle above Alpha.
         const int beta = groupIdNamed(QStringLiteral("Beta"));
