@@ -536,10 +536,12 @@ void MirrorManager::restartSerials(const QStringList &serials)
 {
     for (const QString &serial : serials) {
         stopSingleStream(serial);
-        sessions().disconnectDevice(serial);
+        // Forgotten before the session goes: its end is reported at once, and a
+        // remembered start time would count this restart as a session that failed.
         m_mirroring.insert(serial, false);
         m_connectedTimes.remove(serial);
         m_startAttemptTimes.remove(serial);
+        sessions().disconnectDevice(serial);
         if (QmlDevice *device = m_deviceList->getBySerial(serial))
             device->setDeviceState(QmlDevice::Connected);
         startFinished(serial);

@@ -64,13 +64,15 @@ void TestAdbProcess::init()
 QList<int> TestAdbProcess::runAndCollect(AdbProcess &process, const QStringList &args)
 {
     QList<int> results;
-    QObject::connect(&process, &AdbProcess::adbProcessResult, &process,
-                     [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
+    // Disconnected before returning: a later run must not write into this frame.
+    const auto link = QObject::connect(&process, &AdbProcess::adbProcessResult, &process,
+                                       [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
     process.execute(QString(), args);
     [&]() { QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty() && results.last() != AdbProcess::RESULT_STARTED
                                          && !process.isRuning(),
                                      10000); }();
     QTest::qWait(50);  // a late extra result would show here
+    QObject::disconnect(link);
     return results;
 }
 
