@@ -16,6 +16,8 @@ report="$build/soak-report.txt"
 : >"$report"
 export VAREL_SOAK_MINUTES="$minutes" VAREL_SOAK_PHONES="$phones" VAREL_SOAK_PUSHES="$pushes"
 export VAREL_SOAK_DISTURB_SECONDS="${VAREL_SOAK_DISTURB_SECONDS:-180}" VAREL_SOAK_REPORT="$report"
+# Each part runs longer than Qt Test's default five minutes per function.
+export QTEST_FUNCTION_TIMEOUT="$(((minutes + 40) * 60 * 1000))"
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$build/testhome/soak"
 cd "$build/tests/faults/soak"
 # The test binds the fixed tunnel and adb ports every test run uses.

@@ -3,7 +3,8 @@
 // prints, the text taken is one line's worth (no line break), trimmed, drawn
 // from the answer itself, and a text the sync accepts is short and not "null".
 // It runs without leak checks: the script engine keeps its heap between
-// inputs until it collects it, which is no leak.
+// inputs until it collects it, and the engine and the component live until
+// exit, which is no leak either.
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,6 +22,9 @@ static void check(bool ok)
 }
 
 static QObject *g_sync = nullptr;
+
+// Also at exit: libFuzzer's -detect_leaks=0 covers only the runs of inputs.
+extern "C" int __lsan_is_turned_off() { return 1; }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
