@@ -28,7 +28,14 @@ if [ "${VAREL_SKIP_TSAN:-0}" != "1" ]; then
   timed tsan "$root/scripts/tsan.sh"
 fi
 if [ "${VAREL_SKIP_ASAN:-0}" != "1" ]; then
-  timed asan "$root/scripts/asan.sh"
+  # Unit and integration tests only: the fault suite, the soak and the window
+  # tests take twice their time under the sanitizers, past the budget of two
+  # cores; they run unsanitized below. VAREL_ASAN_ALL=1 runs everything.
+  if [ "${VAREL_ASAN_ALL:-0}" = "1" ]; then
+    timed asan "$root/scripts/asan.sh"
+  else
+    timed asan "$root/scripts/asan.sh" -L 'unit|integration' -LE 'fuzz|faults|soak'
+  fi
 fi
 # The fuzz targets run briefly here (label fuzz); scripts/fuzz.sh runs them longer.
 timed ctest ctest --output-on-failure --parallel "${VAREL_TEST_JOBS:-3}" "$@"
