@@ -43,6 +43,9 @@ cat >"$supp" <<'SUPP'
 called_from_lib:libQt5Core.so.5
 called_from_lib:libQt5Test.so.5
 called_from_lib:libQt5Network.so.5
+# PulseAudio's own mainloop thread and its mutexes (the single window's sound).
+called_from_lib:libpulsecommon
+called_from_lib:libpulse.so
 SUPP
 export TSAN_OPTIONS="suppressions=$supp halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cd "$build"
