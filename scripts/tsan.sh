@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# ThreadSanitizer run of the mirroring core's threaded tests (demuxer, decoder,
-# frame buffer) in a build folder of its own, build-tsan. Only the qsc library, the
-# portable layer it uses and its unit tests are configured, so the run stays
-# short on a small machine.
+# ThreadSanitizer run of the threaded tests in a build folder of its own,
+# build-tsan: the mirroring core (demuxer, decoder, frame buffer), the session,
+# the mirror manager and group control. Only the libraries those need and their
+# test folders are configured, so the run stays short on a small machine. The
+# simulated phones come from the main build (they are not what is under test).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VAREL_TSAN_BUILD_DIR:-$root/build-tsan}"
@@ -15,7 +16,8 @@ for f in "$root"/src/*/CMakeLists.txt "$root"/tools/*/CMakeLists.txt "$root"/tes
   [ -f "$f" ] || continue
   rel="$(dirname "${f#"$root"/}")"
   case "$rel" in
-    src/platform|src/qsc|tests/unit/qsc) ;;
+    src/platform|src/qsc|src/app|src/backend|src/translations|tests/support) ;;
+    tests/unit/qsc|tests/unit/session|tests/integration/session|tests/integration/mirror) ;;
     *) exclude+=("$rel") ;;
   esac
 done
@@ -24,7 +26,14 @@ excluded="$(IFS=';'; echo "${exclude[*]:-}")"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVAREL_SANITIZE=thread -DVAREL_BUILD_PHONESIM=OFF -DVAREL_BUILD_TESTS=ON \
   "-DVAREL_EXCLUDE_DIRS=$excluded" >/dev/null
-cmake --build "$build" --parallel "$jobs" --target tst_qsc_demuxer tst_qsc_decoder
+tests=(tst_qsc_demuxer tst_qsc_decoder tst_session tst_session_e2e tst_mirrormanager tst_groupcontrol)
+cmake --build "$build" --parallel "$jobs" --target "${tests[@]}"
+
+phonesim="${VAREL_PHONESIM:-$root/build/bin/phonesim}"
+if [ ! -x "$phonesim" ]; then
+  cmake --build "$root/build" --parallel "$jobs" --target phonesim
+fi
+export VAREL_PHONESIM="$phonesim"
 
 # Qt and FFmpeg are not built with the sanitizer: hand-offs that happen inside
 # them (Qt's own locks behind queued signals, FFmpeg's slice threads) are
@@ -34,7 +43,10 @@ cat >"$supp" <<'SUPP'
 called_from_lib:libQt5Core.so.5
 called_from_lib:libQt5Test.so.5
 called_from_lib:libQt5Network.so.5
+# PulseAudio's own mainloop thread and its mutexes (the single window's sound).
+called_from_lib:libpulsecommon
+called_from_lib:libpulse.so
 SUPP
 export TSAN_OPTIONS="suppressions=$supp halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cd "$build"
-ctest --output-on-failure --timeout 180 -L tsan -R 'tst_qsc_(demuxer|decoder)'
+ctest --output-on-failure --timeout 240 -R "^($(IFS='|'; echo "${tests[*]}"))\$" "$@"

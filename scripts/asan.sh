@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# AddressSanitizer with UndefinedBehaviorSanitizer over the whole test suite,
+# in a build folder of its own (build-asan). The simulated phones are built the
+# same way, so a fault they provoke in our code is caught on both sides.
+# Extra arguments go to ctest (for example -R tst_session).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VAREL_ASAN_BUILD_DIR:-$root/build-asan}"
+jobs="${VAREL_ASAN_JOBS:-2}"
+
+# Configured every time: test folders are found when the build is configured.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVAREL_SANITIZE=address,undefined -DVAREL_BUILD_PHONESIM=ON -DVAREL_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+# Qt, FFmpeg, Mesa and fontconfig are not built with the sanitizers. What they
+# allocate once and keep for the life of the process (plugin tables, font
+# caches, GL drivers, the QML type registry) shows as leaks at exit, and none of
+# it is ours to free. A report is left out when one of these libraries made
+# the allocation (it is on the allocation's stack); what our code allocates
+# itself is always reported. The run prints which entries were used.
+supp="$build/lsan.supp"
+cat >"$supp" <<'SUPP'
+# Font and GL drivers: caches kept until exit.
+leak:libfontconfig.so
+leak:libfreetype.so
+leak:libGLX_mesa.so
+leak:libgallium
+leak:swrast_dri.so
+leak:libEGL_mesa.so
+leak:libLLVM
+# Qt's plugin loader and platform integration keep their objects for the process.
+leak:libQt5XcbQpa.so
+leak:libqxcb.so
+leak:libqoffscreen.so
+leak:libdbus-1.so
+leak:libglib-2.0.so
+SUPP
+export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 halt_on_error=1 exitcode=67 detect_stack_use_after_return=0 ${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$supp print_suppressions=1 ${LSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 exitcode=68 ${UBSAN_OPTIONS:-}"
+# The simulated phones of the fixture come from this build too.
+export VAREL_PHONESIM="$build/bin/phonesim"
+cd "$build"
+# The fuzz targets are built with clang's own sanitizers by the main run.
+ctest --output-on-failure --parallel "${VAREL_ASAN_TEST_JOBS:-2}" -LE fuzz "$@"

@@ -1,0 +1,14 @@
+# varel_add_fuzz(NAME SECONDS): the test fuzz_NAME builds
+# tests/fuzz/NAME with clang's libFuzzer (build_target.sh) and runs it briefly
+# over its seed corpus; scripts/fuzz.sh runs the same targets for longer.
+# Fuzzing needs clang; the main build keeps its own compiler.
+find_program(VAREL_CLANGXX clang++)
+function(varel_add_fuzz name seconds)
+    if(NOT VAREL_CLANGXX)
+        return()
+    endif()
+    add_test(NAME fuzz_${name} COMMAND sh ${PROJECT_SOURCE_DIR}/tests/fuzz/run_target.sh
+        ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/work ${name} ${seconds})
+    set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT 600 LABELS fuzz
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/home")
+endfunction()
