@@ -116,12 +116,6 @@ private slots:
         const int stopsBefore = m_world.sim->eventCount(kFaulty, QStringLiteral("server_stop"));
         m_world.longestGapMs = 0;
 
-        if (when == AtStart) {
-            // The manager counts its own restart of a session younger than
-            // kQuickFailMs as a session that ended at once (a known fault of
-            // the manager), so the restart waits until the session is older.
-            QTest::qWait(int(MirrorManager::kQuickFailMs) + 500);
-        }
         m_rowFault = fault;
         QVERIFY(m_world.sim->setFault(kFaulty, fault, true, value));
         if (when == AtStart)
