@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,12 +63,17 @@ QList<pid_t> childProcesses(const QByteArray &word)
     return found;
 }
 
+// Messages come from the decoder and demuxer threads too.
+QMutex g_criticalsLock;
 QStringList *g_criticals = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 void keepCriticals(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (g_criticals && (type == QtCriticalMsg || type == QtFatalMsg))
-        g_criticals->append(text);
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        QMutexLocker lock(&g_criticalsLock);
+        if (g_criticals)
+            g_criticals->append(text);
+    }
     if (g_previousHandler)
         g_previousHandler(type, context, text);
 }
@@ -273,7 +279,10 @@ private slots:
         QVERIFY(connectPhone(0));
         QVERIFY(connectPhone(1));
         QStringList criticals;
-        g_criticals = &criticals;
+        {
+            QMutexLocker lock(&g_criticalsLock);
+            g_criticals = &criticals;
+        }
         g_previousHandler = qInstallMessageHandler(keepCriticals);
         if (signal) {
             const QList<pid_t> servers = childProcesses("com.genymobile.scrcpy.Server");
@@ -285,7 +294,10 @@ private slots:
         manage().disconnectAllDevice(); // what the end of the event loop does
         QTest::qWait(500);
         qInstallMessageHandler(g_previousHandler);
-        g_criticals = nullptr;
+        {
+            QMutexLocker lock(&g_criticalsLock);
+            g_criticals = nullptr;
+        }
         QCOMPARE(criticals, QStringList());
         QTRY_VERIFY(!manage().getDevice(m_sim->serial(0)));
         QTRY_VERIFY(childProcesses("com.genymobile.scrcpy.Server").isEmpty());
