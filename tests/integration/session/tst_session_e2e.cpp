@@ -13,11 +13,11 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <mutex>
 #include <unistd.h>
 
 using testsupport::PhoneSimFixture;
@@ -64,18 +64,20 @@ QList<pid_t> childProcesses(const QByteArray &word)
 }
 
 // Messages come from the decoder and demuxer threads too.
-QMutex g_criticalsLock;
+std::mutex g_criticalsLock;
 QStringList *g_criticals = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 void keepCriticals(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        QMutexLocker lock(&g_criticalsLock);
-        if (g_criticals)
+    QtMessageHandler previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_criticalsLock);
+        if (g_criticals && (type == QtCriticalMsg || type == QtFatalMsg))
             g_criticals->append(text);
+        previous = g_previousHandler;
     }
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
+    if (previous)
+        previous(type, context, text);
 }
 
 } // namespace
@@ -280,10 +282,14 @@ private slots:
         QVERIFY(connectPhone(1));
         QStringList criticals;
         {
-            QMutexLocker lock(&g_criticalsLock);
+            std::lock_guard<std::mutex> lock(g_criticalsLock);
             g_criticals = &criticals;
         }
-        g_previousHandler = qInstallMessageHandler(keepCriticals);
+        const QtMessageHandler previous = qInstallMessageHandler(keepCriticals);
+        {
+            std::lock_guard<std::mutex> lock(g_criticalsLock);
+            g_previousHandler = previous;
+        }
         if (signal) {
             const QList<pid_t> servers = childProcesses("com.genymobile.scrcpy.Server");
             QCOMPARE(servers.size(), 2);
@@ -293,10 +299,11 @@ private slots:
         }
         manage().disconnectAllDevice(); // what the end of the event loop does
         QTest::qWait(500);
-        qInstallMessageHandler(g_previousHandler);
+        qInstallMessageHandler(previous);
         {
-            QMutexLocker lock(&g_criticalsLock);
+            std::lock_guard<std::mutex> lock(g_criticalsLock);
             g_criticals = nullptr;
+            g_previousHandler = nullptr;
         }
         QCOMPARE(criticals, QStringList());
         QTRY_VERIFY(!manage().getDevice(m_sim->serial(0)));
