@@ -50,7 +50,7 @@ QString snapshot(const QString &root)
 }
 
 // A ZIP made by Python's zipfile, so entries can carry any name and links.
-bool makeZip(const QString &zip, const QString &spec)
+bool makeZip(const QString &zip, const QString &entries)
 {
     const QString script = QStringLiteral(R"PY(
 import sys, zipfile
@@ -68,7 +68,7 @@ with zipfile.ZipFile(out, 'w') as z:
         info.create_system = 3
         z.writestr(info, data)
 )PY");
-    return QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, zip, spec}) == 0;
+    return QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script, zip, entries}) == 0;
 }
 
 } // namespace
