@@ -137,7 +137,7 @@ private slots:
     {
         QByteArray first(300000, Qt::Uninitialized);
         for (int i = 0; i < first.size(); ++i)
-            first[i] = char((i * 7919) >> 3);
+            first[i] = char((unsigned(i) * 7919u) >> 3);
         const QByteArray second("second file\n");
         const QString p1 = writeFile(QStringLiteral("first.bin"), first);
         const QString p2 = writeFile(QStringLiteral("second.txt"), second);
