@@ -14,7 +14,7 @@ PACKAGES=(
   qml-module-qttest libqt5multimedia5-plugins
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   adb
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xauth libgl1-mesa-dri fonts-noto-cjk imagemagick
   openssl python3 unzip
 )

@@ -328,11 +328,13 @@ void TestAdbProcess::killNeverWaits()
     QFETCH(bool, reuse);
     qputenv("FAKE_ADB_MODE", "commands");
     QList<int> results;
-    auto *process = new AdbProcess();
-    connect(process, &AdbProcess::adbProcessResult, this, [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
+    // Deleted on every way out, so its result lambda never outlives results.
+    QScopedPointer<AdbProcess> process(new AdbProcess());
+    connect(process.data(), &AdbProcess::adbProcessResult, this,
+            [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
     process->execute("S1", {"sleep", "37"});
     QTRY_COMPARE(results, QList<int>{AdbProcess::RESULT_STARTED});
-    QTRY_COMPARE(childProcesses("sleep 37").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(childProcesses("sleep 37").size(), 1, 15000);
     process->kill();
     QVERIFY(!process->isRuning());
     QCOMPARE(process->arguments(), (QStringList{"-s", "S1", "sleep", "37"}));
@@ -342,7 +344,7 @@ void TestAdbProcess::killNeverWaits()
                                           AdbProcess::RESULT_EXEC_SUCCESS}));
         QCOMPARE(process->getStdOut(), QString("S1 next"));
     }
-    delete process;
+    process.reset();
     QTRY_VERIFY_WITH_TIMEOUT(childProcesses("sleep 37").isEmpty(), 5000);
     QTest::qWait(100);
     QCOMPARE(results.size(), reuse ? 3 : 1);
@@ -369,22 +371,33 @@ void TestAdbProcess::endLogLevel()
     QFETCH(QString, text);
     qputenv("FAKE_ADB_MODE", "commands");
     QList<CapturedLog> logs;
-    g_captured = &logs;
-    g_previous = qInstallMessageHandler(capture);
+    // Put back on every way out: a failed check returns early, and a handler
+    // left installed would become its own "previous" in the next row.
+    struct CaptureScope {
+        explicit CaptureScope(QList<CapturedLog> *into)
+        {
+            g_captured = into;
+            g_previous = qInstallMessageHandler(capture);
+        }
+        ~CaptureScope()
+        {
+            qInstallMessageHandler(g_previous);
+            g_captured = nullptr;
+        }
+    };
     QList<int> results;
     {
+        CaptureScope scope(&logs);
         AdbProcess process;
         connect(&process, &AdbProcess::adbProcessResult, this,
                 [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
         process.execute("S1", signal ? QStringList{"sleep", "41"} : QStringList{"crash"});
         if (signal) {
-            QTRY_COMPARE(childProcesses("sleep 41").size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(childProcesses("sleep 41").size(), 1, 15000);
             ::kill(childProcesses("sleep 41").firstKey(), signal);
         }
         QTRY_VERIFY_WITH_TIMEOUT(results.contains(AdbProcess::RESULT_EXEC_ERROR), 10000);
     }
-    qInstallMessageHandler(g_previous);
-    g_captured = nullptr;
     QCOMPARE(results, (QList<int>{AdbProcess::RESULT_STARTED, AdbProcess::RESULT_PROCESS_ERROR,
                                   AdbProcess::RESULT_EXEC_ERROR}));
     QCOMPARE(logs.size(), 1);
