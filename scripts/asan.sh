@@ -5,6 +5,7 @@
 # Extra arguments go to ctest (for example -R tst_session).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/testlock.sh"
 build="${VAREL_ASAN_BUILD_DIR:-$root/build-asan}"
 jobs="${VAREL_ASAN_JOBS:-2}"
 
@@ -56,4 +57,4 @@ export VAREL_PHONESIM="$build/bin/phonesim"
 cd "$build"
 # The fuzz tests (label fuzz) build their targets with clang and its own
 # sanitizers; -LE fuzz leaves them out.
-ctest --output-on-failure --parallel "${VAREL_ASAN_TEST_JOBS:-2}" "$@"
+locked ctest --output-on-failure --parallel "${VAREL_ASAN_TEST_JOBS:-2}" "$@"

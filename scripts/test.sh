@@ -8,6 +8,7 @@
 # form while working; extra arguments go to ctest (for example -R tst_session).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/testlock.sh"
 # Each step prints its time, so the budget of the whole run shows.
 timed() {
   local name="$1"; shift
@@ -27,7 +28,7 @@ fi
 if [ "${VAREL_PLAIN:-0}" = "1" ]; then
   timed build "$root/scripts/build.sh"
   cd "${VAREL_BUILD_DIR:-$root/build}"
-  timed ctest ctest --output-on-failure --parallel "${VAREL_TEST_JOBS:-3}" "$@"
+  timed ctest locked ctest --output-on-failure --parallel "${VAREL_TEST_JOBS:-3}" "$@"
   exit 0
 fi
 timed asan "$root/scripts/asan.sh" "$@"

@@ -6,6 +6,7 @@
 # simulated phones come from the main build (they are not what is under test).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/testlock.sh"
 build="${VAREL_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${VAREL_TSAN_JOBS:-2}"
 
@@ -49,4 +50,4 @@ called_from_lib:libpulse.so
 SUPP
 export TSAN_OPTIONS="suppressions=$supp halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cd "$build"
-ctest --output-on-failure --timeout 240 -R "^($(IFS='|'; echo "${tests[*]}"))\$" "$@"
+locked ctest --output-on-failure --timeout 240 -R "^($(IFS='|'; echo "${tests[*]}"))\$" "$@"
