@@ -43,6 +43,7 @@ QtObject {
     readonly property string downGlyph: "\ue0d5" // E74B ArrowDownRegular
     readonly property string deleteGlyph: "\ue66d" // E74D DeleteRegular
     readonly property string saveGlyph: "\uef99" // E74E SaveRegular
+    readonly property string backspaceGlyph: "\ue1cd" // E750 BackspaceRegular
     readonly property string returnKeyGlyph: "\ue0e5" // E751 ArrowEnterLeftRegular
     readonly property string keyboardClassicGlyph: "\ueab1" // E765 KeyboardRegular
     readonly property string playGlyph: "\uee8d" // E768 PlayRegular
@@ -70,6 +71,7 @@ QtObject {
     readonly property string messageGlyph: "\ue418" // E8BD ChatRegular
     readonly property string cutGlyph: "\ue617" // E8C6 CutRegular
     readonly property string copyGlyph: "\ue5d7" // E8C8 CopyRegular
+    readonly property string permissionsGlyph: "\ueaa7" // E8D7 KeyRegular
     readonly property string cellPhoneGlyph: "\uee2f" // E8EA PhoneRegular
     readonly property string groupGlyph: "\ued75" // E902 PeopleRegular
     readonly property string clockGlyph: "\ue508" // E917 ClockRegular
@@ -132,6 +134,7 @@ QtObject {
         0xE74B: "downGlyph",
         0xE74D: "deleteGlyph",
         0xE74E: "saveGlyph",
+        0xE750: "backspaceGlyph",
         0xE751: "returnKeyGlyph",
         0xE765: "keyboardClassicGlyph",
         0xE768: "playGlyph",
@@ -159,6 +162,7 @@ QtObject {
         0xE8BD: "messageGlyph",
         0xE8C6: "cutGlyph",
         0xE8C8: "copyGlyph",
+        0xE8D7: "permissionsGlyph",
         0xE8EA: "cellPhoneGlyph",
         0xE902: "groupGlyph",
         0xE917: "clockGlyph",
