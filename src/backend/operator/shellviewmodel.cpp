@@ -1,7 +1,7 @@
 #include "operator/shellviewmodel.h"
 
 #include "bridge.h"
-#include "buildsettings.h"
+#include "online/onlinebuiltins.h"
 #include "services/adbcommandbridge.h"
 
 #include <QRegularExpression>
@@ -41,7 +41,7 @@ constexpr BuiltIn kBuiltIns[] = {
 } // namespace
 
 ShellViewModel::ShellViewModel(QObject *parent)
-    : ShellViewModel(backend::documentAdbCommandBridge(), QString::fromUtf8(buildsettings::kBrowserPageUrl), parent)
+    : ShellViewModel(backend::documentAdbCommandBridge(), online::browserPageUrl(), parent)
 {
 }
 
