@@ -49,12 +49,12 @@ private slots:
         QTest::addColumn<int>("nextId");
 
         QTest::newRow("empty name") << QStringList{"4|"} << QStringList{"4="} << 5;
-        QTest::newRow("empty name among named") << QStringList{"1|Rack", "2|", "3|Shelf"}
-                                                << QStringList{"1=Rack", "2=", "3=Shelf"} << 4;
+        QTest::newRow("empty name among named")
+            << QStringList{"1|Rack", "2|", "3|Shelf"} << QStringList{"1=Rack", "2=", "3=Shelf"} << 4;
         QTest::newRow("name with bars and spaces") << QStringList{"6| a|b "} << QStringList{"6= a|b "} << 7;
         QTest::newRow("name that is only a bar") << QStringList{"2||"} << QStringList{"2=|"} << 3;
-        QTest::newRow("unreadable ids left out") << QStringList{"|x", "x|y", "0|", "-1|Ungrouped", "1.5|half"}
-                                                 << QStringList{} << 1;
+        QTest::newRow("unreadable ids left out")
+            << QStringList{"|x", "x|y", "0|", "-1|Ungrouped", "1.5|half"} << QStringList{} << 1;
     }
     void storedFormsSurviveRestart()
     {
@@ -102,8 +102,7 @@ private slots:
 
         QTest::newRow("last to first") << QVariantList{3, 1, 2} << QStringList{"3=C", "1=A", "2=B"};
         QTest::newRow("unchanged") << QVariantList{1, 2, 3} << QStringList{"1=A", "2=B", "3=C"};
-        QTest::newRow("partial list keeps the rest after")
-            << QVariantList{2} << QStringList{"2=B", "1=A", "3=C"};
+        QTest::newRow("partial list keeps the rest after") << QVariantList{2} << QStringList{"2=B", "1=A", "3=C"};
         QTest::newRow("unknown and repeated ids ignored")
             << QVariantList{9, 3, 3, -1, 0, 1} << QStringList{"3=C", "1=A", "2=B"};
         QTest::newRow("empty list") << QVariantList{} << QStringList{"1=A", "2=B", "3=C"};
