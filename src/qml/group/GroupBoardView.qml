@@ -345,7 +345,8 @@ Column {
                     property int tileCount: 0
                     width: sections.width
                     spacing: 4
-                    opacity: board.dragGroupId === groupId ? 0.6 : 1
+                    // Only user groups are dragged; 0 (no drag) is also the id of "All".
+                    opacity: userGroup && board.dragGroupId === groupId ? 0.6 : 1
 
                     function rowOf(device) {
                         for (var i = 0; i < tileProxy.rowCount(); ++i) {

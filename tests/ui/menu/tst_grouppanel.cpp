@@ -47,23 +47,7 @@ class TestGroupPanel : public QObject
         QObject *loader = m_world.object(QStringLiteral("groupForm"));
         return loader ? qvariant_cast<QObject *>(loader->property("item")) : nullptr;
     }
-    // Searched in the visual tree: items a Repeater makes are not QObject children.
-    static QQuickItem *findItem(QQuickItem *in, const QString &name)
-    {
-        for (QQuickItem *child : in ? in->childItems() : QList<QQuickItem *>()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *formItem(const QString &name) const
-    {
-        QQuickItem *f = qobject_cast<QQuickItem *>(form());
-        QQuickItem *found = f ? f->findChild<QQuickItem *>(name) : nullptr;
-        return found ? found : findItem(f, name);
-    }
+    QQuickItem *formItem(const QString &name) const { return quickitems::find(form(), name); }
     void acceptPopup(const char *popupName, const QString &text)
     {
         QObject *p = m_world.object(QLatin1String(popupName));
@@ -95,20 +79,11 @@ class TestGroupPanel : public QObject
         QTRY_COMPARE(combo->property("currentIndex").toInt(), row);
     }
 
-    // Every visible item of that name under `in`, through the visual tree.
-    static void collectItems(QQuickItem *in, const QString &name, QList<QQuickItem *> &out)
-    {
-        for (QQuickItem *child : in ? in->childItems() : QList<QQuickItem *>()) {
-            if (child->objectName() == name && child->isVisible())
-                out << child;
-            collectItems(child, name, out);
-        }
-    }
     // The number tiles of a section in their cells' order.
     QList<QQuickItem *> sectionTiles(int groupId) const
     {
-        QList<QQuickItem *> out;
-        collectItems(formItem(QStringLiteral("groupSection_%1").arg(groupId)), QStringLiteral("numberTile"), out);
+        QList<QQuickItem *> out = quickitems::findVisible(formItem(QStringLiteral("groupSection_%1").arg(groupId)),
+                                                          QStringLiteral("numberTile"));
         std::sort(out.begin(), out.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x(); });
         return out;
@@ -291,6 +266,8 @@ private slots:
         m_world.eval(QStringLiteral("DeviceListViewModel.setFilterGroup(0)"));
         QMetaObject::invokeMethod(form(), "expandGroup", Q_ARG(QVariant, 0));
         QTRY_VERIFY(formItem(QStringLiteral("groupSection_0"))->property("expanded").toBool());
+        // Without a reorder drag no section is dimmed, "All" (id 0) included.
+        QCOMPARE(formItem(QStringLiteral("groupSection_0"))->opacity(), 1.0);
         QQuickItem *box = formItem(QStringLiteral("boardSelectionBox"));
         QVERIFY(box);
         QList<QQuickItem *> cells;
