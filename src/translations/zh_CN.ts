@@ -2177,6 +2177,30 @@
         <source>Stop script</source>
         <translation>停止脚本</translation>
     </message>
+    <message>
+        <source>Enable Varel input method</source>
+        <translation>启用 Varel 输入法</translation>
+    </message>
+    <message>
+        <source>Disable Varel input method</source>
+        <translation>禁用 Varel 输入法</translation>
+    </message>
+    <message>
+        <source>Set Varel input method as default</source>
+        <translation>将 Varel 输入法设为默认</translation>
+    </message>
+    <message>
+        <source>Enable ADB keyboard</source>
+        <translation>启用 ADB 键盘</translation>
+    </message>
+    <message>
+        <source>Disable ADB keyboard</source>
+        <translation>禁用 ADB 键盘</translation>
+    </message>
+    <message>
+        <source>Set ADB keyboard as default</source>
+        <translation>将 ADB 键盘设为默认</translation>
+    </message>
 </context>
 <context>
     <name>VarelActionsMenu</name>

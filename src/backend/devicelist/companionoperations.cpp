@@ -1,10 +1,10 @@
 // The device list view model's script, companion-engine and input-method
 // operations on the selected phones. Every command goes through the backend
 // command service; its serial queue keeps each phone's commands in order.
+#include "devicelist/batchreport.h"
 #include "devicelist/companionapp.h"
 #include "devicelist/companionengineprobe.h"
 #include "devicelist/devicelistviewmodelbridge.h"
-#include "devicelist/engineinstallreport.h"
 #include "devicelist/scriptlines.h"
 #include "services/adbcommandbridge.h"
 
@@ -215,18 +215,17 @@ void DeviceListViewModelBridge::installVarelMirrorSelectDevice()
             QStringList{QStringLiteral("pm install -r /data/local/tmp/") + companion::kApkFileName} + grantCommands() +
             QStringList{startServiceCommand()};
         // Each phone's outcome once its install has run; the toast below only says it started.
-        auto *report = new EngineInstallReport(m_commands, tag, serials, int(steps.size()), this);
-        connect(report, &EngineInstallReport::finished, this,
-                [this](const QStringList &installed, const QStringList &failed) {
-                    if (failed.isEmpty()) {
-                        emit signalShowToastInfo(tr("脚本引擎已安装到 %1 台设备").arg(installed.size()));
-                    } else {
-                        emit signalShowToastError(tr("脚本引擎安装失败 %1/%2 台：%3")
-                                                      .arg(failed.size())
-                                                      .arg(failed.size() + installed.size())
-                                                      .arg(failed.join(QStringLiteral(", "))));
-                    }
-                });
+        auto *report = new BatchReport(m_commands, tag, serials, int(steps.size()), QStringLiteral("Success"), this);
+        connect(report, &BatchReport::finished, this, [this](const QStringList &installed, const QStringList &failed) {
+            if (failed.isEmpty()) {
+                emit signalShowToastInfo(tr("脚本引擎已安装到 %1 台设备").arg(installed.size()));
+            } else {
+                emit signalShowToastError(tr("脚本引擎安装失败 %1/%2 台：%3")
+                                              .arg(failed.size())
+                                              .arg(failed.size() + installed.size())
+                                              .arg(failed.join(QStringLiteral(", "))));
+            }
+        });
         m_commands->pushFiles(tag, serials, {QUrl::fromLocalFile(apk).toString()}, QStringLiteral("/data/local/tmp/"),
                               false);
         runShellSteps(tag, serials, steps);
@@ -275,8 +274,10 @@ void DeviceListViewModelBridge::stopAllScriptSelectDevice()
     const QStringList serials = selectedSerialsOrTip();
     if (serials.isEmpty())
         return;
-    runShellSteps(QStringLiteral("stop-script"), serials,
-                  {startServiceCommand() + QStringLiteral(" --es action stop_all_script")});
+    const QString tag = QStringLiteral("stop-script");
+    if (m_commands)
+        reportBatch(tag, serials);
+    runShellSteps(tag, serials, {startServiceCommand() + QStringLiteral(" --es action stop_all_script")});
     emit signalShowToastInfo(tr("已停止选中设备上的所有脚本"));
 }
 
@@ -285,14 +286,26 @@ void DeviceListViewModelBridge::runImeCommand(const QString &tag, const QString 
     const QStringList serials = getSelectedDevicesSerials();
     if (serials.isEmpty())
         return;
-    if (m_commands)
+    if (m_commands) {
+        reportBatch(tag, serials);
         m_commands->runAsync(tag, serials, {kShell, QStringLiteral("ime"), verb, companion::kImeId});
+    }
     emit signalShowToastInfo(tr(toast));
+}
+
+void DeviceListViewModelBridge::reportBatch(const QString &tag, const QStringList &serials, bool pushes)
+{
+    auto *report = new BatchReport(m_commands, tag, serials, 1, QString(), this,
+                                   pushes ? BatchReport::Pushes : BatchReport::Commands);
+    connect(report, &BatchReport::finished, this, [this, tag](const QStringList &succeeded, const QStringList &failed) {
+        emit batchFinished(tag, int(succeeded.size()), int(failed.size()));
+    });
 }
 
 void DeviceListViewModelBridge::enableAdbKeyboardSelectDevice(bool enable)
 {
-    runImeCommand(QStringLiteral("ime-enable"), enable ? QStringLiteral("enable") : QStringLiteral("disable"),
+    runImeCommand(enable ? QStringLiteral("ime-enable") : QStringLiteral("ime-disable"),
+                  enable ? QStringLiteral("enable") : QStringLiteral("disable"),
                   enable ? QT_TR_NOOP("已启用 ADB 键盘") : QT_TR_NOOP("已禁用 ADB 键盘"));
 }
 
@@ -303,7 +316,8 @@ void DeviceListViewModelBridge::switchAdbKeyboardSelectDevice()
 
 void DeviceListViewModelBridge::enableVarelImeSelectDevice(bool enable)
 {
-    runImeCommand(QStringLiteral("varel-ime-enable"), enable ? QStringLiteral("enable") : QStringLiteral("disable"),
+    runImeCommand(enable ? QStringLiteral("varel-ime-enable") : QStringLiteral("varel-ime-disable"),
+                  enable ? QStringLiteral("enable") : QStringLiteral("disable"),
                   enable ? QT_TR_NOOP("已启用Varel输入法") : QT_TR_NOOP("已禁用Varel输入法"));
 }
 

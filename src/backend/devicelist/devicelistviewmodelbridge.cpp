@@ -265,8 +265,8 @@ void DeviceListViewModelBridge::stopMirrorSelectDevice()
         return;
     int stopped = 0;
     for (const QmlDevice *d : devices) {
-        const bool running = mirror->isMirroring(d->serial()) || d->deviceState() == QmlDevice::Starting
-                             || d->deviceState() == QmlDevice::Mirroring;
+        const bool running = mirror->isMirroring(d->serial()) || d->deviceState() == QmlDevice::Starting ||
+                             d->deviceState() == QmlDevice::Mirroring;
         mirror->stopMirror(d->serial());
         stopped += running ? 1 : 0;
     }
@@ -420,9 +420,12 @@ void DeviceListViewModelBridge::setWallpaperNumberSelectDevice(int number)
         emit signalShowToastError(tr("未找到对应编号的壁纸文件"));
         return;
     }
-    if (m_commands)
-        m_commands->pushFiles(QStringLiteral("wallpaper"), serials, {QUrl::fromLocalFile(file).toString()},
-                              QStringLiteral("/sdcard/Pictures/"), false);
+    if (!m_commands)
+        return;
+    const QString tag = QStringLiteral("wallpaper");
+    reportBatch(tag, serials, true);
+    m_commands->pushFiles(tag, serials, {QUrl::fromLocalFile(file).toString()}, QStringLiteral("/sdcard/Pictures/"),
+                          false);
     emit signalShowToastInfo(tr("壁纸已推送，请在设备上设置"));
 }
 

@@ -113,6 +113,9 @@ signals:
     void signalShowToastError(const QString &msg);
     // The outcome of one startMirrorSelectDevice(), once every phone is mirroring or has failed.
     void mirrorStartFinished(int succeeded, int failed);
+    // A batch on the selected phones (wallpaper push, script stop, input method) has ended;
+    // `operation` is its tag.
+    void batchFinished(const QString &operation, int succeeded, int failed);
 
 private:
     static QmlDevice *deviceAt(const QAbstractItemModel *model, int row);
@@ -156,4 +159,6 @@ private:
     void sendJsScript(const QString &path, const QStringList &serials);
     void runShellSteps(const QString &tag, const QStringList &serials, const QStringList &commands);
     void runImeCommand(const QString &tag, const QString &verb, const char *toast);
+    // Counts the phones of the next batch (of commands, or of pushes) queued under `tag` and emits batchFinished.
+    void reportBatch(const QString &tag, const QStringList &serials, bool pushes = false);
 };

@@ -54,8 +54,9 @@ GroupViewModelBridge::GroupViewModelBridge(DeviceListModel *devices, QObject *pa
             continue;
         bool ok = false;
         const int id = entry.left(bar).toInt(&ok);
+        // An empty name is a group the user made so; its members still carry the id.
         const QString name = entry.mid(bar + 1);
-        if (!ok || id <= 0 || name.isEmpty()) {
+        if (!ok || id <= 0) {
             qWarning().noquote() << "[group] skipping stored entry" << entry;
             continue;
         }
@@ -158,7 +159,28 @@ void GroupViewModelBridge::removeGroup(int id)
 
 void GroupViewModelBridge::reorderGroups(const QVariantList &ids)
 {
-    Q_UNUSED(ids);
+    // Listed groups first in the given order, then any the list missed in their old order;
+    // unknown or repeated ids are ignored, so a stale list from the panel loses no group.
+    for (QStandardItemModel *model : {m_groupListModel, m_liteGroupListModel}) {
+        const int first = model == m_groupListModel ? 2 : 0;
+        QList<QList<QStandardItem *>> rows;
+        while (model->rowCount() > first)
+            rows << model->takeRow(first);
+        for (const QVariant &wanted : ids) {
+            bool ok = false;
+            const int id = wanted.toInt(&ok);
+            for (int i = 0; ok && i < rows.size(); ++i) {
+                if (rows[i].first()->data(GroupIdRole).toInt() == id) {
+                    model->appendRow(rows.takeAt(i));
+                    break;
+                }
+            }
+        }
+        for (const QList<QStandardItem *> &row : rows)
+            model->appendRow(row);
+    }
+    save();
+    refreshGroupLabels();
 }
 
 QString GroupViewModelBridge::getGroupName(int id) const

@@ -28,7 +28,7 @@ public:
     Q_INVOKABLE void addGroup(const QString &name);
     Q_INVOKABLE void setGroupName(int id, const QString &name);
     Q_INVOKABLE void removeGroup(int id);
-    // Groups keep the order in which they were created.
+    // The user groups in the order of `ids` (group ids); the order is stored.
     Q_INVOKABLE void reorderGroups(const QVariantList &ids);
     Q_INVOKABLE QString getGroupName(int id) const;
     Q_INVOKABLE QObject *groupListModel() const;

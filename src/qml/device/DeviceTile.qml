@@ -27,6 +27,8 @@ Item {
     readonly property alias hostButton: hostButton
     readonly property alias windowButton: windowButton
     readonly property bool hovered: hoverWatch.containsMouse
+    // A pointing hand only over a mirrored screen that takes the mouse.
+    readonly property bool handCursor: hoverWatch.containsMouse && hoverWatch.overScreen && mirroring && directControl
 
     Rectangle {
         id: frame
@@ -43,7 +45,13 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.NoButton
-        cursorShape: tile.mirroring && tile.directControl ? Qt.PointingHandCursor : Qt.ArrowCursor
+        property bool overScreen: false
+        onPositionChanged: function (mouse) {
+            var p = deviceView.mapFromItem(hoverWatch, mouse.x, mouse.y)
+            overScreen = deviceView.visible && p.x >= 0 && p.y >= 0 && p.x < deviceView.width && p.y < deviceView.height
+        }
+        onContainsMouseChanged: if (!containsMouse) overScreen = false
+        cursorShape: tile.handCursor ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
 
     Column {

@@ -36,7 +36,6 @@ FluentMenu {
         return false
     }
     function selectedSerials() { return DeviceListViewModel.getSelectedDevicesSerials() }
-    function completed() { if (mainWindow) mainWindow.showOperationCompletedTips() }
     function info(text) { if (mainWindow) mainWindow.showToastInfo(text) }
     function error(text) { if (mainWindow) mainWindow.showToastError(text) }
     function clearSelection() { DeviceListViewModel.setAllSelected(DeviceListViewModel.model, false) }
@@ -146,8 +145,9 @@ FluentMenu {
         objectName: "menuRemoveTasks"
         text: qsTr("Remove timed tasks")
         onTriggered: {
+            var count = DeviceListViewModel.selectedDevicesCount
             DeviceListViewModel.removeAllTasksSelectDevice()
-            root.completed()
+            root.reportOutcome(text, count, 0, 0)
         }
     }
     FluentMenuItem {
@@ -190,8 +190,9 @@ FluentMenu {
                 onTriggered: {
                     if (!root.hasSelection())
                         return
+                    var count = DeviceListViewModel.selectedDevicesCount
                     DeviceListViewModel.setCaptureOrientationSelectDevice(modelData.lock, modelData.angle)
-                    root.completed()
+                    root.reportOutcome(qsTr("Mirror orientation"), count, 0, 0)
                 }
             }
             onObjectAdded: function (index, object) { orientationMenu.insertItem(index, object) }
@@ -275,7 +276,6 @@ FluentMenu {
             if (!root.hasSelection())
                 return
             DeviceListViewModel.setWallpaperNumberSelectDevice(root.curDeviceViewModel ? root.curDeviceViewModel.number : 0)
-            root.completed()
         }
     }
     FluentMenuItem {
@@ -285,7 +285,25 @@ FluentMenu {
             if (!root.hasSelection())
                 return
             DeviceListViewModel.stopAllScriptSelectDevice()
-            root.completed()
+        }
+    }
+
+    // Batches the bridge runs on the selected phones, by their tag; their outcome follows the immediate notice.
+    function batchLabel(operation) {
+        var labels = { "wallpaper": qsTr("Set wallpaper number"), "stop-script": qsTr("Stop script"),
+                       "varel-ime-enable": qsTr("Enable Varel input method"),
+                       "varel-ime-disable": qsTr("Disable Varel input method"),
+                       "varel-ime-set": qsTr("Set Varel input method as default"),
+                       "ime-enable": qsTr("Enable ADB keyboard"), "ime-disable": qsTr("Disable ADB keyboard"),
+                       "ime-select": qsTr("Set ADB keyboard as default") }
+        return labels[operation] || ""
+    }
+    Connections {
+        target: DeviceListViewModel
+        function onBatchFinished(operation, succeeded, failed) {
+            var label = root.batchLabel(operation)
+            if (label.length > 0)
+                root.reportOutcome(label, succeeded, 0, failed)
         }
     }
 

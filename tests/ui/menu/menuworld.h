@@ -4,20 +4,13 @@
 #pragma once
 
 #include "mainwindowworld.h"
+#include "quickitems.h"
 
 #include <QDir>
-#include <QQmlContext>
-#include <QQmlExpression>
 
-struct MenuWorld : MainWindowWorld {
-    QVariant eval(const QString &js) const
-    {
-        QQmlExpression expr(qmlContext(window), window, js);
-        const QVariant v = expr.evaluate();
-        if (expr.hasError())
-            qWarning() << expr.error().toString();
-        return v;
-    }
+struct MenuWorld : MainWindowWorld
+{
+    QVariant eval(const QString &js) const { return quickitems::evaluate(window, js); }
     QObject *config() const { return qvariant_cast<QObject *>(window->property("config")); }
     QObject *object(const QString &name) const { return window->findChild<QObject *>(name); }
     QQuickItem *item(const QString &name) const { return window->findChild<QQuickItem *>(name); }
@@ -71,9 +64,10 @@ struct MenuWorld : MainWindowWorld {
                 QTest::qWait(150);
                 show();
                 QTest::qWait(500);
-                const QString file = QStringLiteral(SCREENSHOT_DIR "/%1-%2-%3.png")
-                                         .arg(prefix, dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                              lang == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("zh"));
+                const QString file =
+                    QStringLiteral(SCREENSHOT_DIR "/%1-%2-%3.png")
+                        .arg(prefix, dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                             lang == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("zh"));
                 if (!window->grabWindow().save(file))
                     return false;
                 hide();

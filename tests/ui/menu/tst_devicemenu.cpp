@@ -8,6 +8,8 @@
 
 #include "devicelist/automirror.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kPhones = 4;
 }
@@ -57,6 +59,29 @@ class TestDeviceMenu : public QObject
                 out << m->objectName() + QLatin1Char('/') + text->property("text").toString();
         }
         return out;
+    }
+    // The entry that opens `subMenu` inside `menu`.
+    static QQuickItem *entryOf(QObject *menu, QObject *subMenu)
+    {
+        for (QQuickItem *item : menu->findChildren<QQuickItem *>()) {
+            if (qvariant_cast<QObject *>(item->property("subMenu")) == subMenu)
+                return item;
+        }
+        return nullptr;
+    }
+    // Moves the pointer onto an entry and waits until it stays put: hovering makes
+    // an entry current, and a menu taller than the window scrolls its current entry into view.
+    void pointAt(QQuickItem *entry) const
+    {
+        QPoint last;
+        QTRY_VERIFY([&] {
+            const QPoint now = MainWindowWorld::at(entry, 0.5, 0.5);
+            m_world.hover(entry);
+            QTest::qWait(100);
+            const bool still = now == last && now == MainWindowWorld::at(entry, 0.5, 0.5);
+            last = now;
+            return still;
+        }());
     }
     QList<int> states() const
     {
@@ -113,11 +138,12 @@ private slots:
             },
             [this] { closeMenus(); }));
         // The submenus, opened by hovering their entries as a user does.
-        const QList<QPair<QString, QString>> submenus{{QStringLiteral("varelActionsMenu"), QStringLiteral("varelactions")},
-                                                      {QStringLiteral("appManageMenu"), QStringLiteral("appmenu")},
-                                                      {QStringLiteral("orientationMenu"), QStringLiteral("orientation")},
-                                                      {QStringLiteral("deviceInfoMenu"), QStringLiteral("deviceinfo")},
-                                                      {QStringLiteral("imeMenu"), QStringLiteral("ime")}};
+        const QList<QPair<QString, QString>> submenus{
+            {QStringLiteral("varelActionsMenu"), QStringLiteral("varelactions")},
+            {QStringLiteral("appManageMenu"), QStringLiteral("appmenu")},
+            {QStringLiteral("orientationMenu"), QStringLiteral("orientation")},
+            {QStringLiteral("deviceInfoMenu"), QStringLiteral("deviceinfo")},
+            {QStringLiteral("imeMenu"), QStringLiteral("ime")}};
         for (const auto &sub : submenus) {
             QObject *subMenu = menu()->findChild<QObject *>(sub.first);
             QVERIFY2(subMenu, qPrintable(sub.first));
@@ -207,8 +233,9 @@ private slots:
         QVERIFY(!tagMenu->property("enabled").toBool());
         closeMenus();
         m_world.eval(QStringLiteral("GroupViewModel.addGroup('Shelf')"));
-        const int id = m_world.eval(QStringLiteral("GroupViewModel.liteGroupListModel().data("
-                                                   "GroupViewModel.liteGroupListModel().index(0, 0), Qt.UserRole + 1)"))
+        const int id = m_world
+                           .eval(QStringLiteral("GroupViewModel.liteGroupListModel().data("
+                                                "GroupViewModel.liteGroupListModel().index(0, 0), Qt.UserRole + 1)"))
                            .toInt();
         QVERIFY(id > 0);
         m_world.selectOnly({2});
@@ -243,15 +270,16 @@ private slots:
     // The app list of the clicked phone; launching one reaches every selected phone.
     void appLaunchReachesSelectedPhones()
     {
-        // Open fault: after the earlier menu tests, the click on the app submenu's
-        // "Start" lands on "Settings" (the submenu is opened here by setting it
-        // visible, which skips the menu's own placement). Passes run alone.
-        QSKIP("app submenu click lands on the wrong entry after earlier menus (open)");
         m_world.selectOnly({2});
         openMenuOn(1);
         QObject *apps = menu()->findChild<QObject *>(QStringLiteral("appManageMenu"));
         QVERIFY(apps);
-        apps->setProperty("visible", true);
+        // Opened from its entry, as a user does, so that it cascades beside the device menu.
+        QQuickItem *appsEntry = entryOf(menu(), apps);
+        QVERIFY(appsEntry);
+        QTRY_VERIFY(appsEntry->isVisible() && appsEntry->width() > 0);
+        pointAt(appsEntry);
+        m_world.click(appsEntry);
         QTRY_VERIFY(apps->property("opened").toBool());
         QObject *model = qvariant_cast<QObject *>(apps->property("appModel"));
         QTRY_VERIFY_WITH_TIMEOUT(model && model->property("count").toInt() > 0, 15000);
@@ -259,13 +287,10 @@ private slots:
         QObject *notesMenu = nullptr;
         QTRY_VERIFY((notesMenu = apps->findChild<QObject *>(QStringLiteral("appMenu_com.example.notes"))));
         // The app's own entry in the list: clicking it launches.
-        QQuickItem *notesEntry = nullptr;
-        for (QQuickItem *item : apps->findChildren<QQuickItem *>()) {
-            if (qvariant_cast<QObject *>(item->property("subMenu")) == notesMenu)
-                notesEntry = item;
-        }
+        QQuickItem *notesEntry = entryOf(apps, notesMenu);
         QVERIFY(notesEntry);
         QTRY_VERIFY(notesEntry->isVisible() && notesEntry->width() > 0);
+        pointAt(notesEntry);
         const QList<int> before{m_world.sim->eventCount(0, QStringLiteral("monkey")),
                                 m_world.sim->eventCount(1, QStringLiteral("monkey")),
                                 m_world.sim->eventCount(2, QStringLiteral("monkey"))};
@@ -284,10 +309,25 @@ private slots:
     {
         QObject *config = m_world.config();
         config->setProperty("clientDirectControl", false);
-        m_world.selectOnly({3});
-        QQuickItem *t0 = m_world.tile(0);
-        QQuickItem *t1 = m_world.tile(1);
-        QVERIFY(t0 && t1);
+        // After the filter changes of the earlier runs, the grid's old tiles may linger until their
+        // removal ends; only the settled ones are where a drag lands. Numbers, and so the tiles'
+        // order, follow the order the phones connected in.
+        QTRY_COMPARE(m_world.tiles().size(), kPhones);
+        QList<QQuickItem *> cells = m_world.tiles();
+        std::sort(cells.begin(), cells.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x(); });
+        auto phoneOf = [this](QQuickItem *t) {
+            for (int i = 0; i < kPhones; ++i) {
+                if (qvariant_cast<QObject *>(t->property("device")) == m_world.device(i))
+                    return i;
+            }
+            return -1;
+        };
+        m_world.selectOnly({phoneOf(cells.last())});
+        QQuickItem *t0 = cells.at(0);
+        QQuickItem *t1 = cells.at(1);
+        QStringList block{QString::number(phoneOf(t0)), QString::number(phoneOf(t1))};
+        block.sort();
         const QPoint from = MainWindowWorld::at(t0, 0.3, 0.3);
         const QPoint to = MainWindowWorld::at(t1, 0.6, 0.6);
         QTest::mousePress(m_world.window, Qt::LeftButton, Qt::NoModifier, from);
@@ -300,11 +340,12 @@ private slots:
         QTest::mouseRelease(m_world.window, Qt::LeftButton, Qt::NoModifier, to, 20);
         QTRY_VERIFY(!box->isVisible());
         QTest::qWait(300);
-        QCOMPARE(m_world.selectedPhones(), QStringList({"0", "1"}));
+        QCOMPARE(m_world.selectedPhones(), block);
 
         // A press and release without moving is a click on the tile, as before.
-        m_world.click(m_world.strip(2));
-        QTRY_COMPARE(m_world.selectedPhones(), QStringList({"2"}));
+        const int outside = phoneOf(cells.last());
+        m_world.click(m_world.strip(outside));
+        QTRY_COMPARE(m_world.selectedPhones(), QStringList({QString::number(outside)}));
 
         // Switched off, a drag selects nothing.
         config->setProperty("mouseFrameSelect", false);
@@ -314,8 +355,54 @@ private slots:
             QTest::mouseMove(m_world.window, from + (to - from) * step / 10, 20);
         QTest::mouseRelease(m_world.window, Qt::LeftButton, Qt::NoModifier, to, 20);
         QTest::qWait(300);
-        QVERIFY(!m_world.device(1)->select());
+        QVERIFY(m_world.selectedPhones().isEmpty());
         config->setProperty("mouseFrameSelect", true);
+        config->setProperty("clientDirectControl", true);
+    }
+
+    // The cursor over the grid: a pointing hand only over a mirrored screen that
+    // takes the mouse, an arrow over the strip and once direct control is off.
+    void cursorOverScreens_data()
+    {
+        QTest::addColumn<bool>("directControl");
+        QTest::addColumn<bool>("onStrip");
+        QTest::addColumn<bool>("hand");
+        QTest::newRow("screen, direct control") << true << false << true;
+        QTest::newRow("strip, direct control") << true << true << false;
+        QTest::newRow("screen, no direct control") << false << false << false;
+    }
+    void cursorOverScreens()
+    {
+        QFETCH(bool, directControl);
+        QFETCH(bool, onStrip);
+        QFETCH(bool, hand);
+        QObject *config = m_world.config();
+        config->setProperty("clientDirectControl", directControl);
+        QQuickItem *tile = m_world.tile(1);
+        QVERIFY(tile);
+        QTRY_COMPARE(m_world.device(1)->deviceState(), int(QmlDevice::Mirroring));
+        QQuickItem *target = onStrip ? m_world.strip(1) : qvariant_cast<QQuickItem *>(tile->property("surface"));
+        QVERIFY(target);
+        QTest::mouseMove(m_world.window, MainWindowWorld::at(target, 0.4, 0.4));
+        QTest::mouseMove(m_world.window, MainWindowWorld::at(target, 0.5, 0.5));
+        // The cursor comes from whichever takes the hover: the screen's touch layer, else the tile.
+        QQuickItem *touch = qvariant_cast<QQuickItem *>(tile->property("surface"))
+                                ->findChild<QQuickItem *>(QStringLiteral("touchLayer"));
+        auto touchHovered = [touch] {
+            return touch && touch->isVisible() && touch->property("containsMouse").toBool();
+        };
+        // Over the strip the tile's buttons may take the hover; nothing there shows a hand.
+        if (!onStrip)
+            QTRY_VERIFY(tile->property("hovered").toBool() || touchHovered());
+        else
+            QTest::qWait(200);
+        const bool shownHand = touchHovered() ? touch->property("cursorShape").toInt() == Qt::PointingHandCursor
+                                              : tile->property("handCursor").toBool();
+        QCOMPARE(shownHand, hand);
+        // Leaving the tile puts the arrow back.
+        QTest::mouseMove(m_world.window,
+                         MainWindowWorld::at(m_world.item(QStringLiteral("selectionBox"))->parentItem(), 0.5, 0.95));
+        QTRY_VERIFY(!tile->property("handCursor").toBool() && !touchHovered());
         config->setProperty("clientDirectControl", true);
     }
 

@@ -7,6 +7,8 @@
 
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace {
 constexpr int kPhones = 3;
 }
@@ -45,23 +47,7 @@ class TestGroupPanel : public QObject
         QObject *loader = m_world.object(QStringLiteral("groupForm"));
         return loader ? qvariant_cast<QObject *>(loader->property("item")) : nullptr;
     }
-    // Searched in the visual tree: items a Repeater makes are not QObject children.
-    static QQuickItem *findItem(QQuickItem *in, const QString &name)
-    {
-        for (QQuickItem *child : in ? in->childItems() : QList<QQuickItem *>()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *formItem(const QString &name) const
-    {
-        QQuickItem *f = qobject_cast<QQuickItem *>(form());
-        QQuickItem *found = f ? f->findChild<QQuickItem *>(name) : nullptr;
-        return found ? found : findItem(f, name);
-    }
+    QQuickItem *formItem(const QString &name) const { return quickitems::find(form(), name); }
     void acceptPopup(const char *popupName, const QString &text)
     {
         QObject *p = m_world.object(QLatin1String(popupName));
@@ -86,10 +72,21 @@ class TestGroupPanel : public QObject
         QQuickItem *list = qvariant_cast<QQuickItem *>(popup->property("contentItem"));
         QVERIFY(list);
         QQuickItem *rowItem = nullptr;
-        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, rowItem), Q_ARG(int, row))
-                    && rowItem);
+        QTRY_VERIFY(
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, rowItem), Q_ARG(int, row)) &&
+            rowItem);
         m_world.click(rowItem);
         QTRY_COMPARE(combo->property("currentIndex").toInt(), row);
+    }
+
+    // The number tiles of a section in their cells' order.
+    QList<QQuickItem *> sectionTiles(int groupId) const
+    {
+        QList<QQuickItem *> out = quickitems::findVisible(formItem(QStringLiteral("groupSection_%1").arg(groupId)),
+                                                          QStringLiteral("numberTile"));
+        std::sort(out.begin(), out.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x(); });
+        return out;
     }
 
 private slots:
@@ -140,7 +137,8 @@ private slots:
         auto *list = formItem(QStringLiteral("groupDeviceList"));
         QTRY_COMPARE(list->property("count").toInt(), 2);
 
-        QVERIFY(m_world.shootLooks(QStringLiteral("grouplist"), [] {}, [] {}));
+        QVERIFY(m_world.shootLooks(
+            QStringLiteral("grouplist"), [] {}, [] {}));
 
         m_world.click(formItem(QStringLiteral("groupRemoveButton")));
         QObject *confirm = m_world.object(QStringLiteral("groupDeletePopup"));
@@ -157,7 +155,8 @@ private slots:
     void connectionTypeAndSearch()
     {
         const bool allUsb = m_world.device(0)->connectType() == QmlDevice::USB;
-        for (const char *name : {"showType_usb", "showType_wifi", "showType_all", "groupSearchField", "groupSearchClear"})
+        for (const char *name :
+             {"showType_usb", "showType_wifi", "showType_all", "groupSearchField", "groupSearchClear"})
             QVERIFY2(formItem(QLatin1String(name)), name);
         m_world.click(formItem(QStringLiteral("showType_usb")));
         QTRY_COMPARE(gridRows(), allUsb ? kPhones : 0);
@@ -181,9 +180,6 @@ private slots:
     // Switching forms keeps the grid's group and the selection.
     void boardFormAndReorder()
     {
-        // Open fault: dragging a section's handle in the board form does not
-        // reorder the groups (the list form's reorder works).
-        QSKIP("board form drag reorder does not reorder (open)");
         m_world.eval(QStringLiteral("GroupViewModel.addGroup('Alpha')"));
         m_world.eval(QStringLiteral("GroupViewModel.addGroup('Beta')"));
         QTRY_COMPARE(groupNames(), QStringList({"Alpha", "Beta"}));
@@ -200,7 +196,8 @@ private slots:
         QVERIFY(alphaSection);
         QTRY_VERIFY(alphaSection->property("expanded").toBool());
 
-        QVERIFY(m_world.shootLooks(QStringLiteral("groupboard"), [] {}, [] {}));
+        QVERIFY(m_world.shootLooks(
+            QStringLiteral("groupboard"), [] {}, [] {}));
         // A language switch rebuilds the sections.
         QTRY_VERIFY((alphaSection = formItem(QStringLiteral("groupSection_%1").arg(alpha))));
 
@@ -220,6 +217,12 @@ private slots:
             QTest::mouseMove(m_world.window, from + (to - from) * step / 8, 20);
         QTest::mouseRelease(m_world.window, Qt::LeftButton, Qt::NoModifier, to, 20);
         QTRY_COMPARE(groupNames(), QStringList({"Beta", "Alpha"}));
+        // The list form's combo and the "Tag group" menu follow the new order.
+        QCOMPARE(m_world
+                     .eval(QStringLiteral("GroupViewModel.liteGroupListModel().data("
+                                          "GroupViewModel.liteGroupListModel().index(0, 0), Qt.UserRole + 1)"))
+                     .toInt(),
+                 beta);
 
         // Sorted by name the handles rest and the sections follow the names.
         m_world.config()->setProperty("groupSortByName", true);
@@ -236,9 +239,8 @@ private slots:
         QTRY_VERIFY(allSection->property("expanded").toBool());
         QQuickItem *tile = nullptr;
         QTRY_VERIFY([&] {
-            for (QQuickItem *child : allSection->findChildren<QQuickItem *>()) {
-                if (child->objectName() == QLatin1String("numberTile")
-                    && qvariant_cast<QObject *>(child->property("device")) == m_world.device(2))
+            for (QQuickItem *child : sectionTiles(0)) {
+                if (qvariant_cast<QObject *>(child->property("device")) == m_world.device(2))
                     tile = child;
             }
             return tile != nullptr;
@@ -249,8 +251,107 @@ private slots:
 
         m_world.config()->setProperty("multiGroupListEnabled", false);
         QTRY_COMPARE(form()->objectName(), QStringLiteral("groupListView"));
-        QCOMPARE(formItem(QStringLiteral("groupCombo"))->property("currentIndex").toInt(), 2 + groupNames().indexOf("Alpha"));
+        QCOMPARE(formItem(QStringLiteral("groupCombo"))->property("currentIndex").toInt(),
+                 2 + groupNames().indexOf("Alpha"));
         QCOMPARE(m_world.selectedPhones(), QStringList({"2"}));
+    }
+
+    // A drag over the board's number tiles selects the cells it covers, with the
+    // grid's rules: a plain drag replaces the selection, Ctrl adds, a press
+    // without a move stays a click on the tile, and switched off nothing happens.
+    void boardRubberBand()
+    {
+        m_world.config()->setProperty("multiGroupListEnabled", true);
+        QTRY_COMPARE(form()->objectName(), QStringLiteral("groupBoardView"));
+        m_world.eval(QStringLiteral("DeviceListViewModel.setFilterGroup(0)"));
+        QMetaObject::invokeMethod(form(), "expandGroup", Q_ARG(QVariant, 0));
+        QTRY_VERIFY(formItem(QStringLiteral("groupSection_0"))->property("expanded").toBool());
+        // Without a reorder drag no section is dimmed, "All" (id 0) included.
+        QCOMPARE(formItem(QStringLiteral("groupSection_0"))->opacity(), 1.0);
+        QQuickItem *box = formItem(QStringLiteral("boardSelectionBox"));
+        QVERIFY(box);
+        QList<QQuickItem *> cells;
+        QTRY_COMPARE((cells = sectionTiles(0)).size(), kPhones);
+        auto phoneOf = [this](QQuickItem *tile) {
+            for (int i = 0; i < kPhones; ++i) {
+                if (qvariant_cast<QObject *>(tile->property("device")) == m_world.device(i))
+                    return QString::number(i);
+            }
+            return QString();
+        };
+        auto phonesOf = [&](const QList<int> &cellIndices) {
+            QStringList out;
+            for (int c : cellIndices)
+                out << phoneOf(cells.at(c));
+            out.sort();
+            return out;
+        };
+
+        struct Drag
+        {
+            const char *name;
+            int from, to; // cells
+            Qt::KeyboardModifiers modifiers;
+            QList<int> before, after; // cells selected
+        };
+        const QList<Drag> drags{
+            {"plain drag replaces", 0, 1, Qt::NoModifier, {2}, {0, 1}},
+            {"ctrl drag adds", 1, 2, Qt::ControlModifier, {0}, {0, 1, 2}},
+            {"backwards", 2, 1, Qt::NoModifier, {}, {1, 2}},
+        };
+        for (const Drag &d : drags) {
+            m_world.selectOnly({});
+            for (int c : d.before)
+                qobject_cast<QmlDevice *>(qvariant_cast<QObject *>(cells.at(c)->property("device")))->setSelect(true);
+            const QPoint from = MainWindowWorld::at(cells.at(d.from), 0.3, 0.3);
+            const QPoint to = MainWindowWorld::at(cells.at(d.to), 0.6, 0.6);
+            QTest::mousePress(m_world.window, Qt::LeftButton, d.modifiers, from);
+            for (int step = 1; step <= 8; ++step)
+                QTest::mouseMove(m_world.window, from + (to - from) * step / 8, 20);
+            QTRY_VERIFY2(box->isVisible(), d.name);
+            QTest::mouseRelease(m_world.window, Qt::LeftButton, d.modifiers, to, 20);
+            QTRY_VERIFY2(!box->isVisible(), d.name);
+            QCOMPARE(m_world.selectedPhones(), phonesOf(d.after));
+            // The section's check box follows the drag's end.
+            QCOMPARE(formItem(QStringLiteral("groupSection_0"))->property("allSelected").toBool(),
+                     d.after.size() == kPhones);
+        }
+
+        // A press and release without moving is the tile's click.
+        m_world.click(cells.at(0));
+        QTRY_COMPARE(m_world.selectedPhones(), phonesOf({0}));
+
+        // The box in every look, held mid-drag.
+        QPoint held;
+        QVERIFY(m_world.shootLooks(
+            QStringLiteral("boardband"),
+            [this, &held] {
+                QList<QQuickItem *> now;
+                QTRY_COMPARE((now = sectionTiles(0)).size(), kPhones);
+                const QPoint from = MainWindowWorld::at(now.first(), 0.2, 0.2);
+                held = MainWindowWorld::at(now.last(), 0.7, 0.7);
+                QTest::mousePress(m_world.window, Qt::LeftButton, Qt::NoModifier, from);
+                for (int step = 1; step <= 8; ++step)
+                    QTest::mouseMove(m_world.window, from + (held - from) * step / 8, 20);
+            },
+            [this, &held] { QTest::mouseRelease(m_world.window, Qt::LeftButton, Qt::NoModifier, held, 20); }));
+
+        // Switched off, a drag selects nothing.
+        m_world.config()->setProperty("mouseFrameSelect", false);
+        m_world.selectOnly({});
+        cells = sectionTiles(0);
+        const QPoint from = MainWindowWorld::at(cells.first(), 0.3, 0.3);
+        const QPoint to = MainWindowWorld::at(cells.last(), 0.6, 0.6);
+        QTest::mousePress(m_world.window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(m_world.window, from + (to - from) * step / 8, 20);
+        QTest::mouseRelease(m_world.window, Qt::LeftButton, Qt::NoModifier, to, 20);
+        QTest::qWait(300);
+        QVERIFY(!box->isVisible());
+        QCOMPARE(m_world.selectedPhones().size(), 0);
+        m_world.config()->setProperty("mouseFrameSelect", true);
+        m_world.config()->setProperty("multiGroupListEnabled", false);
+        QTRY_COMPARE(form()->objectName(), QStringLiteral("groupListView"));
     }
 };
 
