@@ -104,8 +104,12 @@ private slots:
             << QStringList{"2|Rack A", "5|Rack B"} << QStringList{"0=All", "-1=Ungrouped", "2=Rack A", "5=Rack B"} << 6
             << QStringList{"2|Rack A", "5|Rack B", "6|new"};
         QTest::newRow("bad entries skipped and dropped at save")
-            << QStringList{"no bar", "|3", "x|bad", "0|zero", "-4|neg", "7|", "3|Kept|with bar"}
+            << QStringList{"no bar", "|3", "x|bad", "0|zero", "-4|neg", "3|Kept|with bar"}
             << QStringList{"0=All", "-1=Ungrouped", "3=Kept|with bar"} << 4 << QStringList{"3|Kept|with bar", "4|new"};
+        // A group the user left nameless keeps its id: its phones must not join the next new group.
+        QTest::newRow("empty name kept") << QStringList{"7|", "3|Kept"}
+                                         << QStringList{"0=All", "-1=Ungrouped", "7=", "3=Kept"} << 8
+                                         << QStringList{"7|", "3|Kept", "8|new"};
         QTest::newRow("nothing stored") << QStringList{} << QStringList{"0=All", "-1=Ungrouped"} << 1
                                         << QStringList{"1|new"};
     }
