@@ -283,8 +283,10 @@ void DeviceManager::onWifiStepFinished(int exitCode, QProcess::ExitStatus status
                 // The phone never answered the query: nothing was learnt, so this is no success.
                 finishWifi(false, err.isEmpty() ? out : err);
             } else {
-                // The phone listens on 5555 but has no Wi-Fi address to connect to.
-                finishWifi(true, out);
+                // It listens on 5555, but with no Wi-Fi address nothing can
+                // reach it there: the switch-over did not happen.
+                qInfo().noquote() << "[wifi]" << m_wifiSerial << "answered without an inet line:" << out;
+                finishWifi(false, tr("no Wi-Fi address"));
                 scanNow();
             }
             break;

@@ -91,9 +91,10 @@ private slots:
             << QStringList{"127.0.0.8:5555|USB1"};
         QTest::newRow("tcpip refused") << "0" << 1 << QByteArray(kNewFormat) << 0 << "" << 0 << false
                                        << "Start tcpip failed" << QStringList{port, tcpip} << QStringList{};
+        // Listening on 5555, but nothing can reach it: a failure, not a switch-over.
         QTest::newRow("no Wi-Fi address: listening, not connected")
-            << "5555" << 0 << QByteArray(kNoInet) << 0 << "" << 0 << true << kNoInet << QStringList{port, ip}
-            << QStringList{};
+            << "5555" << 0 << QByteArray(kNoInet) << 0 << "" << 0 << false << "no Wi-Fi address"
+            << QStringList{port, ip} << QStringList{};
         QTest::newRow("address query keeps failing: three repeats")
             << "5555" << 0 << QByteArray() << 1 << "" << 0 << false << "error: device offline"
             << QStringList{port, ip, ip, ip, ip} << QStringList{};
