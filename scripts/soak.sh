@@ -20,7 +20,15 @@ export VAREL_SOAK_DISTURB_SECONDS="${VAREL_SOAK_DISTURB_SECONDS:-180}" VAREL_SOA
 export QTEST_FUNCTION_TIMEOUT="$(((minutes + 40) * 60 * 1000))"
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$build/testhome/soak"
 cd "$build/tests/faults/soak"
-# The test binds the fixed tunnel and adb ports every test run uses.
-# -o: adb servers the run starts must not inherit (and keep) the lock.
-flock -o /tmp/varel-tests.lock ./tst_soak
+# Its adb server and phones take free ports; only the tunnel ports come from
+# the console's fixed ranges. By default they start high in the grid range,
+# far from the ports other test runs take from its start (a port in use is
+# skipped anyway), so the half-hour run need not hold the shared test lock.
+# VAREL_SOAK_LOCK=1 runs it under the lock on the usual ports instead
+# (-o: adb servers the run starts must not inherit, and keep, the lock).
+if [ "${VAREL_SOAK_LOCK:-0}" = 1 ]; then
+  flock -o /tmp/varel-tests.lock ./tst_soak
+else
+  VAREL_SOAK_GRID_PORT="${VAREL_SOAK_GRID_PORT:-28300}" ./tst_soak
+fi
 cat "$report"

@@ -567,6 +567,10 @@
         <source>Start tcpip failed</source>
         <translation>开启 tcpip 失败</translation>
     </message>
+    <message>
+        <source>no Wi-Fi address</source>
+        <translation>没有 Wi-Fi 地址</translation>
+    </message>
 </context>
 <context>
     <name>DeviceView</name>

@@ -20,6 +20,12 @@ sed -e 's/@_key@/90/' -e 's/@_bytes@//' -e 's/@_len@/0/' -e 's/@[A-Z_]*@//' \
   "$src/src/app/buildsettings.h.in" >"$work/gen/buildsettings.h.new"
 cmp -s "$work/gen/buildsettings.h.new" "$work/gen/buildsettings.h" 2>/dev/null ||
   mv "$work/gen/buildsettings.h.new" "$work/gen/buildsettings.h"
+# The online feature's built-in texts: none (empty, length 0).
+mkdir -p "$work/gen/online"
+sed -e 's/@_online_seed@/1/' -e 's/@_ob_[a-z]*_len@/0/g' -e 's/@_ob_[a-z]*@//g' \
+  "$src/src/backend/online/onlinebuiltins_generated.h.in" >"$work/gen/online/onlinebuiltins_generated.h.new"
+cmp -s "$work/gen/online/onlinebuiltins_generated.h.new" "$work/gen/online/onlinebuiltins_generated.h" 2>/dev/null ||
+  mv "$work/gen/online/onlinebuiltins_generated.h.new" "$work/gen/online/onlinebuiltins_generated.h"
 incs="-I$src/src/qsc -I$src/src/backend -I$src/src/platform -I$src/src/app -I$work/gen -I$work/moc"
 
 sources=""

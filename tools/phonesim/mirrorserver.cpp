@@ -576,7 +576,8 @@ void MirrorServer::sendVideoFrame()
         const EncodedPacket &p = m_loop->frames[m_loopIndex];
         m_loopIndex = (m_loopIndex + 1) % m_loop->frames.size();
         sendPacket(p.data, false, p.key, pts, m_phone->sim()->options().logVideoSent);
-        log("video_packet", {{"pts", double(pts)}, {"bytes", p.data.size()}, {"key", p.key}});
+        if (m_phone->sim()->options().logVideoPackets)
+            log("video_packet", {{"pts", double(pts)}, {"bytes", p.data.size()}, {"key", p.key}});
     } else {
         const QImage img = m_phone->screen()->render(m_videoSize, m_frame);
         const auto packets = m_encoder.encode(img);

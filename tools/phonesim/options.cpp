@@ -118,6 +118,8 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
                                            "2000000");
     const QCommandLineOption logVideoSent("log-video-sent",
                                           "Log video_packet_sent when the socket has written a packet's last byte.");
+    const QCommandLineOption noPacketLog(
+        "no-packet-log", "No video_packet event per replayed packet (long runs with many phones).");
     const QCommandLineOption fps("fps", "Frame rate of the screens; max_fps lowers it (30).", "N", "30");
     const QCommandLineOption profile("profile", "H.264 profile: baseline or main.", "NAME", "baseline");
     const QCommandLineOption version("server-version", "Version word the server accepts (4.1).", "V", "4.1");
@@ -135,7 +137,7 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
                             fps,           profile,       version,
                             eventLog,      portsFile,     rebootMs,
                             controlPort,   replayContent, phoneReplayContent,
-                            replayBitRate, logVideoSent})
+                            replayBitRate, logVideoSent,  noPacketLog})
         p.addOption(opt);
     auto error = [&](const QString &msg) {
         fprintf(stderr, "phonesim: %s\n", qPrintable(msg));
@@ -218,6 +220,7 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
     if (!ok || o->replayBitRate < 100000 || o->replayBitRate > 20000000)
         return error("bad --replay-bitrate (100000 to 20000000)");
     o->logVideoSent = p.isSet(logVideoSent);
+    o->logVideoPackets = !p.isSet(noPacketLog);
     o->profile = p.value(profile);
     if (o->profile != "baseline" && o->profile != "main")
         return error("--profile must be baseline or main");

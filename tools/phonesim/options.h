@@ -30,6 +30,7 @@ struct SimOptions
     QMap<int, QString> phoneReplayContents;          // by phone, for --replay auto
     int replayBitRate = 2000000;                     // rate control target of replay and recorded loops
     bool logVideoSent = false;                       // a video_packet_sent event when a packet's bytes left
+    bool logVideoPackets = true;                     // a video_packet event per replayed packet
     int fps = 30;
     QString profile = QStringLiteral("baseline");
     QString serverVersion = QStringLiteral("4.1");

@@ -236,6 +236,27 @@ void DeviceManager::finishWifi(bool success, const QString &msg)
     emit wifiAdbResult(success, m_wifiSerial, m_wifiNumber, msg);
 }
 
+QString DeviceManager::wifiAddressFrom(const QString &ipOutput)
+{
+    static const QRegularExpression inet(
+        // [0-9]: \d would also take the digits of other scripts.
+        QStringLiteral("inet\\s+(?:addr:)?([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(?![0-9.])"));
+    for (auto it = inet.globalMatch(ipOutput); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        bool valid = true;
+        for (int part = 1; part <= 4 && valid; ++part) {
+            const QString digits = m.captured(part);
+            bool number = false;
+            valid = digits.toInt(&number) <= 255 && number
+                    && !(digits.size() > 1 && digits.startsWith(QLatin1Char('0')));
+        }
+        if (valid)
+            return m.captured(1) + QLatin1Char('.') + m.captured(2) + QLatin1Char('.') + m.captured(3)
+                   + QLatin1Char('.') + m.captured(4);
+    }
+    return QString();
+}
+
 void DeviceManager::onWifiStepFinished(int exitCode, QProcess::ExitStatus status)
 {
     const QString out = QString::fromUtf8(m_wifiProcess->readAllStandardOutput()).trimmed();
@@ -270,8 +291,7 @@ void DeviceManager::onWifiStepFinished(int exitCode, QProcess::ExitStatus status
         });
         break;
     case WifiAddressQuery: {
-        static const QRegularExpression inet(QStringLiteral("inet\\s+(?:addr:)?((?:\\d{1,3}\\.){3}\\d{1,3})"));
-        const QString address = inet.match(out).captured(1).trimmed();
+        const QString address = wifiAddressFrom(out);
         if (address.isEmpty()) {
             if (!ok && m_wifiRetryCount < kWifiAddressMaxRetries) {
                 ++m_wifiRetryCount;
@@ -283,8 +303,10 @@ void DeviceManager::onWifiStepFinished(int exitCode, QProcess::ExitStatus status
                 // The phone never answered the query: nothing was learnt, so this is no success.
                 finishWifi(false, err.isEmpty() ? out : err);
             } else {
-                // The phone listens on 5555 but has no Wi-Fi address to connect to.
-                finishWifi(true, out);
+                // It listens on 5555, but with no Wi-Fi address nothing can
+                // reach it there: the switch-over did not happen.
+                qInfo().noquote() << "[wifi]" << m_wifiSerial << "answered without an inet line:" << out;
+                finishWifi(false, tr("no Wi-Fi address"));
                 scanNow();
             }
             break;

@@ -37,6 +37,11 @@ public:
     // with a USB serial; empty when unpaired.
     QString pairedSerial(const QString &serial) const;
 
+    // The first IPv4 address of an `inet` line of `ip addr` (or `ifconfig`)
+    // output, each part 0..255 written without leading zeros; empty when
+    // there is none. A phone's answer is outside input: it goes to `adb connect`.
+    static QString wifiAddressFrom(const QString &ipOutput);
+
     // Applies one listing. Public so the listing rules can be driven directly.
     void parseDevicesOutput(const QString &output);
 

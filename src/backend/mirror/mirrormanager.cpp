@@ -118,6 +118,12 @@ quint16 MirrorManager::nextSinglePort()
     return s_singlePort;
 }
 
+void MirrorManager::setNextPorts(quint16 grid, quint16 single)
+{
+    s_port = grid >= kFirstGridPort && grid <= kLastGridPort ? grid : kFirstGridPort;
+    s_singlePort = single >= kFirstSinglePort && single <= kLastPort ? single : kFirstSinglePort;
+}
+
 void MirrorManager::fillCommonParams(qsc::DeviceParams &params, const QString &serial) const
 {
     params.serial = serial;
@@ -264,9 +270,18 @@ void MirrorManager::startFinished(const QString &serial)
 void MirrorManager::stopMirror(const QString &serial)
 {
     QmlDevice *device = m_deviceList->getBySerial(serial);
-    if (!isMirroring(serial) && !(device && device->deviceState() == QmlDevice::Starting) && !startPending(serial))
+    const bool running =
+        isMirroring(serial) || (device && device->deviceState() == QmlDevice::Starting) || startPending(serial);
+    if (!running && !device)
         return;
+    // Stopped also when it is not mirroring now (backing off, or between a
+    // restart's stop and start): no automatic start may pick it up later.
     m_stoppedByUser.insert(serial);
+    clearBackoff(serial);
+    if (!running) {
+        qInfo().noquote() << "[mirror] stopped (was not mirroring)" << serial;
+        return;
+    }
     stopSingleStream(serial);
     sessions().disconnectDevice(serial);
     m_mirroring.insert(serial, false);
@@ -284,6 +299,9 @@ void MirrorManager::stopAll()
         stopMirror(serial);
     QSet<QString> serials = m_starting;
     for (const QString &serial : m_mirroring.keys())
+        serials.insert(serial);
+    // Phones waiting out a back-off would start again by themselves.
+    for (const QString &serial : m_backoff.keys())
         serials.insert(serial);
     for (const QString &serial : serials)
         stopMirror(serial);
@@ -397,11 +415,25 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
     if (!success) {
         device->setDeviceState(QmlDevice::Connected);
         qWarning().noquote() << "[mirror] connect failed (callback):" << key;
-        noteFailedStart(device, QmlDevice::StartFailed);
+        // A start the user stopped did not fail.
+        if (!m_stoppedByUser.contains(key))
+            noteFailedStart(device, QmlDevice::StartFailed);
         return;
     }
+    const qint64 connectedAt = m_clock.elapsed();
     m_mirroring.insert(key, true);
-    m_connectedTimes.insert(key, m_clock.elapsed());
+    m_connectedTimes.insert(key, connectedAt);
+    if (m_backoff.contains(key)) {
+        // Recovered once this session outlives kQuickFailMs: then the tile
+        // and the next wait forget the failures. One that ends sooner is
+        // one more failure in the same row.
+        QTimer::singleShot(kQuickFailMs, this, [this, key, connectedAt] {
+            if (isMirroring(key) && m_connectedTimes.value(key, -1) == connectedAt && m_backoff.contains(key)) {
+                qInfo().noquote() << "[mirror]" << key << "mirrors again; failures forgotten";
+                clearBackoff(key);
+            }
+        });
+    }
     device->setDeviceState(QmlDevice::Mirroring);
     if (!deviceName.isEmpty() && deviceName != key)
         device->setAutoName(deviceName);

@@ -113,6 +113,9 @@ public:
     // Ports handed out next, for tests and diagnostics.
     static quint16 nextGridPort();
     static quint16 nextSinglePort();
+    // Where the counters go on (kept inside their ranges): a long run beside
+    // other test runs on the machine starts far from the ports they take.
+    static void setNextPorts(quint16 grid, quint16 single);
 
 public slots:
     void onDeviceConnected(bool success, const QString &key, const QString &deviceName, const QSize &size);

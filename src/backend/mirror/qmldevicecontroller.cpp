@@ -358,39 +358,36 @@ void QmlDeviceController::screenshot()
         qWarning().noquote() << "[screenshot] cannot create directory" << folder;
 
     const QString base = QDir(folder).filePath(screenshotBaseName(m_serial, QDateTime::currentDateTime()));
-    auto adbImage = [this] {
-        QImage image;
-        const QByteArray png = backend::adbCommandBridge()->runSyncBytes(
-            m_serial, {QStringLiteral("exec-out"), QStringLiteral("screencap"), QStringLiteral("-p")}, 8000);
-        if (!png.isEmpty())
-            image.loadFromData(png, "PNG");
-        return image;
-    };
-
-    QString saved;
-    if (adbCapture) {
-        const QImage image = adbImage();
-        const QString suffix = screenshotSuffix(true, quality);
-        const QString path = base + suffix;
-        const bool ok = !image.isNull()
-                        && (suffix == QLatin1String(".jpg") ? image.save(path, "JPEG", quality) : image.save(path, "PNG"));
-        if (ok)
-            saved = path;
-        else
-            qWarning().noquote() << "[adb screenshot] failed or empty data for" << m_serial;
-    } else {
-        QImage image = MirrorManager::instance() ? MirrorManager::instance()->currentFrame(m_serial) : QImage();
-        if (image.isNull())
-            image = adbImage();
-        const QString path = base + QStringLiteral(".png");
-        if (!image.isNull() && image.save(path, "PNG"))
-            saved = path;
-        else
-            qWarning().noquote() << "[screenshot] failed or empty data for" << m_serial;
+    if (!adbCapture) {
+        const QImage image = MirrorManager::instance() ? MirrorManager::instance()->currentFrame(m_serial) : QImage();
+        if (!image.isNull()) {
+            saveScreenshot(image, base + QStringLiteral(".png"), false, quality);
+            return;
+        }
     }
-    if (saved.isEmpty())
+    // The phone's own capture is read in the background: a slow phone must
+    // not hold the console (the picture comes when it comes, or not at all).
+    const QString path = base + screenshotSuffix(adbCapture, quality);
+    backend::adbCommandBridge()->runDetached(
+        m_serial, {QStringLiteral("exec-out"), QStringLiteral("screencap"), QStringLiteral("-p")}, kAdbScreenshotMs,
+        this, [this, path, adbCapture, quality](const QByteArray &png, const QByteArray &, bool) {
+            QImage image;
+            if (!png.isEmpty())
+                image.loadFromData(png, "PNG");
+            saveScreenshot(image, path, adbCapture, quality);
+        });
+}
+
+void QmlDeviceController::saveScreenshot(const QImage &image, const QString &path, bool adbCapture, int quality)
+{
+    const bool jpeg = path.endsWith(QLatin1String(".jpg"));
+    const bool ok = !image.isNull() && (jpeg ? image.save(path, "JPEG", quality) : image.save(path, "PNG"));
+    if (!ok) {
+        qWarning().noquote() << (adbCapture ? "[adb screenshot] failed or empty data for" : "[screenshot] failed or empty data for")
+                             << m_serial;
         return;
-    qInfo().noquote() << (adbCapture ? "[adb screenshot] saved to " : "[screenshot] saved to ") + saved;
+    }
+    qInfo().noquote() << (adbCapture ? "[adb screenshot] saved to " : "[screenshot] saved to ") + path;
     emit signalScreenshotCopiedToClipboard();
 }
 

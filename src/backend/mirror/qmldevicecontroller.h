@@ -4,6 +4,7 @@
 // grid session, which repeats it on the group when the phone is the host.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -36,6 +37,8 @@ public:
     Q_ENUM(KeyEventType)
 
     static constexpr char kPwSettingsGroup[] = "passwordProfiles";
+    // A phone's own screen capture that takes longer is given up.
+    static constexpr int kAdbScreenshotMs = 8000;
 
     QmlDeviceController(const QString &serial, QObject *parent = nullptr);
 
@@ -121,6 +124,7 @@ private:
     void tap(qsc::IDevice *device, const QSize &frame, const QPointF &fraction);
     void companionBroadcast(const QString &tag, const QStringList &extra);
     QSize showSizeFor(const QSize &given) const;
+    void saveScreenshot(const QImage &image, const QString &path, bool adbCapture, int quality);
     QVariantList storedProfiles() const;
 
     const QString m_serial;

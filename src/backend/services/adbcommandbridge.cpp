@@ -6,8 +6,10 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -38,18 +40,12 @@ AdbCommandBridge::AdbCommandBridge(DeviceManager *manager, QObject *parent)
 
 AdbCommandBridge::~AdbCommandBridge()
 {
-    // Child processes would otherwise be killed by their own destructors and
-    // report into this half-destroyed object.
-    QList<platform::ChildProcess *> processes = m_running.keys();
-    processes << m_process;
+    // The children go with this object: each one's destructor kills and reaps
+    // its adb (a SIGKILLed child ends at once) without reporting into this
+    // half-destroyed object.
     m_running.clear();
-    for (platform::ChildProcess *p : processes) {
-        disconnect(p, nullptr, this, nullptr);
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(kKillWaitMs);
-        }
-    }
+    for (QObject *child : children())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 QString AdbCommandBridge::adbPath() const
@@ -100,6 +96,64 @@ QByteArray AdbCommandBridge::runSyncBytes(const QString &serial, const QStringLi
         process.waitForFinished(kKillWaitMs);
     }
     return process.readAllStandardOutput();
+}
+
+void AdbCommandBridge::runDetached(const QString &serial, const QStringList &args, int timeoutMs, QObject *context,
+                                   DetachedDone done)
+{
+    auto *process = new platform::ChildProcess(this);
+    auto *limit = new QTimer(process);
+    limit->setSingleShot(true);
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    auto reported = std::make_shared<bool>(false);
+    auto report = [process, limit, guard, guarded, reported, done](bool success) {
+        if (*reported)
+            return;
+        *reported = true;
+        limit->stop();
+        const QByteArray out = process->readAllStandardOutput();
+        const QByteArray err = process->readAllStandardError();
+        if (done && (!guarded || guard))
+            done(out, err, success);
+    };
+    connect(process, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), this,
+            [process, report](int exitCode, QProcess::ExitStatus status) {
+                report(status == QProcess::NormalExit && exitCode == 0);
+                process->deleteLater();
+            });
+    // A crash is followed by its finish notice; a failed start by nothing.
+    connect(process, &platform::ChildProcess::errorOccurred, this, [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        report(false);
+        process->deleteLater();
+    });
+    const QStringList all = withSerial(serial, args);
+    connect(limit, &QTimer::timeout, this, [process, report, all, timeoutMs] {
+        qInfo().noquote() << "[adbcmd] no answer in" << timeoutMs << "ms, stopped:" << joined(all);
+        // Reported now; the process object goes with the child's end notice.
+        report(false);
+        process->kill();
+    });
+    limit->start(qMax(0, timeoutMs));
+    process->start(adbPath(), all);
+}
+
+void AdbCommandBridge::runWithCallback(const QString &serial, const QStringList &args, int timeoutMs, QObject *context,
+                                       const QJSValue &callback)
+{
+    if (!callback.isCallable()) {
+        qWarning().noquote() << "[adbcmd] runWithCallback without a function:" << joined(withSerial(serial, args));
+        return;
+    }
+    runDetached(serial, args, timeoutMs, context ? context : this,
+                [callback = QJSValue(callback)](const QByteArray &out, const QByteArray &err, bool success) mutable {
+                    const QString text = (QString::fromUtf8(out) + QString::fromUtf8(err)).trimmed();
+                    const QJSValue result = callback.call({QJSValue(text), QJSValue(success)});
+                    if (result.isError())
+                        qWarning().noquote() << "[adbcmd] callback failed:" << result.toString();
+                });
 }
 
 void AdbCommandBridge::runAsync(const QString &tag, const QStringList &serials, const QStringList &args)
@@ -314,13 +368,9 @@ void AdbCommandBridge::finishParallel(platform::ChildProcess *process, bool succ
     process->deleteLater();
 }
 
-QString AdbCommandBridge::resolveLaunchComponent(const QString &serial, const QString &package)
+QString AdbCommandBridge::launchComponentFrom(const QString &answer, const QString &package)
 {
-    const QString out = runSync(serial,
-                                {QStringLiteral("shell"), QStringLiteral("cmd"), QStringLiteral("package"),
-                                 QStringLiteral("resolve-activity"), QStringLiteral("--brief"), package},
-                                kResolveTimeoutMs);
-    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString prefix = package + QLatin1Char('/');
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const QString line = it->trimmed();
@@ -328,6 +378,20 @@ QString AdbCommandBridge::resolveLaunchComponent(const QString &serial, const QS
             return line;
     }
     return QString();
+}
+
+namespace {
+QStringList resolveArguments(const QString &package)
+{
+    return {QStringLiteral("shell"),   QStringLiteral("cmd"),
+            QStringLiteral("package"), QStringLiteral("resolve-activity"),
+            QStringLiteral("--brief"), package};
+}
+} // namespace
+
+QString AdbCommandBridge::resolveLaunchComponent(const QString &serial, const QString &package)
+{
+    return launchComponentFrom(runSync(serial, resolveArguments(package), kResolveTimeoutMs), package);
 }
 
 void AdbCommandBridge::launchAppsParallel(const QString &tag, const QStringList &serials, const QStringList &packages)
@@ -338,21 +402,38 @@ void AdbCommandBridge::launchAppsParallel(const QString &tag, const QStringList 
     }
     const int total = serials.size() * packages.size();
     m_parallelPending[tag] += total;
+    const int epoch = m_tagEpoch.value(tag);
     int index = 0;
     for (const QString &serial : serials) {
         for (const QString &package : packages) {
-            const QString component = resolveLaunchComponent(serial, package);
-            const QStringList args =
-                component.isEmpty()
-                    ? QStringList{QStringLiteral("shell"), QStringLiteral("monkey"),
-                                  QStringLiteral("-p"),    package,
-                                  QStringLiteral("-c"),    QStringLiteral("android.intent.category.LAUNCHER"),
-                                  QStringLiteral("1")}
-                    : QStringList{QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("start"),
-                                  QStringLiteral("-n"), component};
-            enqueueParallel(tag, serial, args, ++index, total);
+            ++m_resolving[tag];
+            const int at = ++index;
+            runDetached(
+                serial, resolveArguments(package), kResolveTimeoutMs, this,
+                [this, tag, serial, package, at, total, epoch](const QByteArray &out, const QByteArray &, bool) {
+                    // Cancelled meanwhile: the cancel has counted it already.
+                    if (m_tagEpoch.value(tag) != epoch)
+                        return;
+                    if (--m_resolving[tag] <= 0)
+                        m_resolving.remove(tag);
+                    launchResolved(tag, serial, package, launchComponentFrom(QString::fromUtf8(out), package), at,
+                                   total);
+                });
         }
     }
+}
+
+void AdbCommandBridge::launchResolved(const QString &tag, const QString &serial, const QString &package,
+                                      const QString &component, int index, int total)
+{
+    const QStringList args =
+        component.isEmpty() ? QStringList{QStringLiteral("shell"), QStringLiteral("monkey"),
+                                          QStringLiteral("-p"),    package,
+                                          QStringLiteral("-c"),    QStringLiteral("android.intent.category.LAUNCHER"),
+                                          QStringLiteral("1")}
+                            : QStringList{QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("start"),
+                                          QStringLiteral("-n"), component};
+    enqueueParallel(tag, serial, args, index, total);
 }
 
 bool AdbCommandBridge::isMediaFileName(const QString &fileName)
@@ -428,6 +509,11 @@ void AdbCommandBridge::cancel(const QString &tag)
     if (removed > 0)
         m_pending[tag] -= removed;
 
+    // Launches still resolving their activity end here too.
+    const int resolving = m_resolving.take(tag);
+    if (resolving > 0)
+        ++m_tagEpoch[tag];
+
     QList<platform::ChildProcess *> killed;
     for (auto it = m_running.begin(); it != m_running.end();) {
         if (it.value().tag == tag) {
@@ -438,14 +524,19 @@ void AdbCommandBridge::cancel(const QString &tag)
         }
     }
     for (platform::ChildProcess *process : killed) {
-        // Already out of m_running, so its end notices are ignored.
+        // Already out of m_running, so its end notices are ignored; the
+        // process object goes once the child has ended (never waited for).
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+            continue;
+        }
+        connect(process, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), process,
+                &QObject::deleteLater);
         process->kill();
-        process->waitForFinished(kKillWaitMs);
-        process->deleteLater();
     }
-    if (!killed.isEmpty()) {
+    if (!killed.isEmpty() || resolving > 0) {
         auto it = m_parallelPending.find(tag);
-        if (it != m_parallelPending.end() && (it.value() -= killed.size()) <= 0) {
+        if (it != m_parallelPending.end() && (it.value() -= killed.size() + resolving) <= 0) {
             m_parallelPending.erase(it);
             emit commandBatchFinished(tag);
         }
@@ -466,8 +557,8 @@ void AdbCommandBridge::cancelAll(const QString &tag)
     if (m_busy && m_current.tag == tag) {
         qInfo().noquote() << "[adbcmd] cancelAll kill running tag=" << tag
                           << "args=" << joined(taskArguments(m_current));
-        // Its end notice reports it as a failed command (or a push's progress).
+        // Its end notice reports it as a failed command (or a push's
+        // progress); the queue goes on from there, so nothing waits here.
         m_process->kill();
-        m_process->waitForFinished(kKillWaitMs);
     }
 }

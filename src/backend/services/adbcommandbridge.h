@@ -7,11 +7,14 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJSValue>
 #include <QMap>
 #include <QObject>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class DeviceManager;
 
@@ -55,15 +58,28 @@ public:
 
     // Blocking: waits up to 3 s for the start, then up to `timeoutMs`; a
     // command that outlives it is killed and its partial output returned.
-    // Empty on a start failure.
+    // Empty on a start failure. Not for the user-interface thread: a slow
+    // phone would hold every picture and every group touch.
     Q_INVOKABLE QString runSync(const QString &serial, const QStringList &args, int timeoutMs = kDefaultSyncTimeoutMs);
     // Standard output as raw bytes (for binary output such as screencap).
     QByteArray runSyncBytes(const QString &serial, const QStringList &args, int timeoutMs);
 
+    // One command in a process of its own, beside the queues; never waits.
+    // `done` gets standard output, standard error and whether the command
+    // ended with status 0 within `timeoutMs` (after that it is killed and
+    // reports what it printed so far). Not called once `context` is gone.
+    using DetachedDone = std::function<void(const QByteArray &out, const QByteArray &err, bool success)>;
+    void runDetached(const QString &serial, const QStringList &args, int timeoutMs, QObject *context,
+                     DetachedDone done);
+    // runDetached for documents: `callback(output, success)`, the output
+    // trimmed as runSync gives it; nothing is called once `context` is gone.
+    Q_INVOKABLE void runWithCallback(const QString &serial, const QStringList &args, int timeoutMs, QObject *context,
+                                     const QJSValue &callback);
+
     Q_INVOKABLE void runAsync(const QString &tag, const QStringList &serials, const QStringList &args);
     Q_INVOKABLE void runAsyncParallel(const QString &tag, const QStringList &serials, const QStringList &args);
-    // Resolves each package's launch activity (blocking, one pair after the
-    // other), then starts every pair in parallel; monkey when none resolves.
+    // Resolves each pair's launch activity (all pairs at once, each in its
+    // own process), then starts that pair; monkey when none resolves.
     Q_INVOKABLE void launchAppsParallel(const QString &tag, const QStringList &serials, const QStringList &packages);
     Q_INVOKABLE void pushFiles(const QString &tag, const QStringList &serials, const QStringList &fileUrls,
                                const QString &remoteDir = QString(), bool randomName = false);
@@ -73,8 +89,11 @@ public:
     // cancel(), and the running serial command of `tag` is killed as well.
     Q_INVOKABLE void cancelAll(const QString &tag);
 
-    // "package/activity" from `cmd package resolve-activity --brief`, or empty.
+    // "package/activity" from `cmd package resolve-activity --brief`, or
+    // empty (blocking).
     QString resolveLaunchComponent(const QString &serial, const QString &package);
+    // The component in the answer of `resolve-activity --brief`, or empty.
+    static QString launchComponentFrom(const QString &answer, const QString &package);
     QString adbPath() const;
 
     static bool isMediaFileName(const QString &fileName);
@@ -109,6 +128,8 @@ private:
     void finishCurrent(bool success);
     void enqueueParallel(const QString &tag, const QString &serial, const QStringList &args, int index, int total);
     void finishParallel(platform::ChildProcess *process, bool success);
+    void launchResolved(const QString &tag, const QString &serial, const QString &package, const QString &component,
+                        int index, int total);
 
     DeviceManager *m_manager;
     platform::ChildProcess *m_process;
@@ -123,4 +144,8 @@ private:
     QMap<QString, int> m_pending;
     QHash<platform::ChildProcess *, ParallelTask> m_running;
     QMap<QString, int> m_parallelPending;
+    // App launches of a tag still resolving their activity; a cancel moves
+    // the tag's epoch on, so their answers are dropped.
+    QMap<QString, int> m_resolving;
+    QMap<QString, int> m_tagEpoch;
 };

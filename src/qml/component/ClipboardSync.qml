@@ -4,6 +4,8 @@ import VarelGroupControl 1.0
 // Copies the clipboard of the first selected phone to the computer: while
 // active, the phone's "dumpsys clipboard" is read every 1.2 s and a text
 // that differs from the last one copied goes to the computer's clipboard.
+// The read never waits on the phone: its answer comes back in a callback,
+// and a phone whose read is still out is not asked again until it answers.
 Item {
     id: sync
 
@@ -11,6 +13,9 @@ Item {
     // Serials of the selected phones, asked at each round.
     property var selectedSerials: function () { return [] }
     property string lastClipboardText: ""
+    // Serial -> true while that phone's read is out.
+    property var reading: ({})
+    readonly property int readTimeoutMs: 3000
 
     function clipboardTextOf(output) {
         // Blanks only: the rest must come from the same line.
@@ -20,11 +25,8 @@ Item {
     function acceptClipboardText(text) {
         return text.length > 0 && text !== lastClipboardText && text !== "null" && text.length < 2000
     }
-    function syncClipboard() {
-        var serials = selectedSerials()
-        if (serials.length === 0)
-            return
-        var text = clipboardTextOf(AdbCommandBridge.runSync(serials[0], ["shell", "dumpsys", "clipboard"], 3000))
+    function takeClipboardText(output) {
+        var text = clipboardTextOf(output)
         if (!acceptClipboardText(text))
             return
         lastClipboardText = text
@@ -32,6 +34,23 @@ Item {
         clipboardWriter.selectAll()
         clipboardWriter.copy()
         clipboardWriter.text = ""
+    }
+    function syncClipboard() {
+        var serials = selectedSerials()
+        if (serials.length === 0)
+            return
+        var serial = serials[0]
+        if (reading[serial])
+            return
+        reading[serial] = true
+        AdbCommandBridge.runWithCallback(serial, ["shell", "dumpsys", "clipboard"], readTimeoutMs, sync,
+                                         function (output, success) {
+            delete reading[serial]
+            // A phone that went (or was deselected) meanwhile is skipped.
+            if (!success || !sync.active || selectedSerials().indexOf(serial) < 0)
+                return
+            takeClipboardText(output)
+        })
     }
 
     Timer {

@@ -163,6 +163,9 @@ private slots:
         m_rowFault.clear();
         QVERIFY2(m_world.waitForState(kFaulty, QmlDevice::Mirroring, 90000),
                  qPrintable(QStringLiteral("state %1").arg(m_world.device(kFaulty)->deviceState())));
+        // Its failures are forgotten while this session lives.
+        QTRY_COMPARE_WITH_TIMEOUT(m_world.device(kFaulty)->mirrorFailures(), 0,
+                                  int(MirrorManager::kQuickFailMs) + 5000);
         const QString harmedLater = m_world.disturbed(healthy, healthyStarts);
         QVERIFY2(harmedLater.isEmpty(), qPrintable(harmedLater));
     }
@@ -254,8 +257,8 @@ private slots:
     }
 
     // The Wi-Fi switch-over of a phone without a Wi-Fi address ends with one
-    // result that carries the phone's answer, connects nowhere, and the phone
-    // mirrors again afterwards.
+    // failure that says so, connects nowhere, and the phone mirrors again
+    // afterwards.
     void wifiSwitchOverWithoutWifi()
     {
         QVERIFY(m_world.allMirroring());
@@ -265,7 +268,9 @@ private slots:
         m_world.scanner->openWifiAdb(serial(kFaulty));
         QVERIFY(result.wait(60000));
         QCOMPARE(result.size(), 1);
-        QVERIFY(result.at(0).at(3).toString().contains(QLatin1String("wlan0")));
+        QCOMPARE(result.at(0).at(0).toBool(), false);
+        QCOMPARE(result.at(0).at(1).toString(), serial(kFaulty));
+        QCOMPARE(result.at(0).at(3).toString(), QStringLiteral("no Wi-Fi address"));
         QTest::qWait(2000);
         QCOMPARE(m_world.model->rowCount(), kPhones);
         QVERIFY(m_world.sim->setFault(kFaulty, QStringLiteral("no-wifi"), false));

@@ -2,7 +2,9 @@
 // environment (scripts/soak.sh sets the long form):
 //   VAREL_SOAK_PHONES, VAREL_SOAK_PUSHES, VAREL_SOAK_MINUTES,
 //   VAREL_SOAK_DISTURB_SECONDS (between disturbances), VAREL_SOAK_REPORT (file
-//   for the figures, appended as "key value" lines).
+//   for the figures, appended as "key value" lines), VAREL_SOAK_GRID_PORT
+//   (first tunnel port: a long run beside other test runs keeps clear of the
+//   ports they take from the start of the range).
 // Pushes: every file reaches its phone whole (compared byte for byte after a
 // pull). Mirroring: after each adb server restart or drop every phone mirrors
 // again. Memory is sampled and reported, never judged here.
@@ -59,11 +61,16 @@ private slots:
     void initTestCase()
     {
         m_phones = envInt("VAREL_SOAK_PHONES", 20);
+        if (const int port = envInt("VAREL_SOAK_GRID_PORT", 0); port > 0)
+            MirrorManager::setNextPorts(quint16(port), MirrorManager::kLastPort - 200);
         testsupport::PhoneSimFixture::Options o;
         o.phones = m_phones;
         o.size = QSize(360, 640);
         o.replay = QStringLiteral("auto");
         o.startTimeoutMs = 120000;
+        // Half an hour of twenty phones' packets would fill the event log,
+        // and this process (whose memory is measured) as it reads the log.
+        o.extraArgs << QStringLiteral("--no-packet-log");
         QVERIFY2(m_world.start(o), qPrintable(m_world.sim->errorString()));
         // More phones than start places: they take turns.
         QVERIFY(m_world.allMirroring(240000));
@@ -193,11 +200,11 @@ private slots:
                     break;
                 }
                 case 1:
-                    QVERIFY(m_world.sim->sendCommand(QStringLiteral("drop all")));
+                    QVERIFY(m_world.sim->sendCommand(QStringLiteral("drop all"), 30000));
                     break;
                 default:
                     for (int i = 0; i < m_phones; i += 3)
-                        QVERIFY(m_world.sim->sendCommand(QStringLiteral("drop %1").arg(i)));
+                        QVERIFY(m_world.sim->sendCommand(QStringLiteral("drop %1").arg(i), 30000));
                     break;
                 }
                 QTest::qWait(3000);
@@ -217,6 +224,7 @@ private slots:
         report(QStringLiteral("recovered"), QString::number(recovered));
         report(QStringLiteral("rss_first_kib"), QString::number(samples.value(0, -1)));
         report(QStringLiteral("rss_after_first_minute_kib"), QString::number(baseline));
+        report(QStringLiteral("rss_middle_kib"), QString::number(samples.value(samples.size() / 2, last)));
         report(QStringLiteral("rss_end_kib"), QString::number(last));
         report(QStringLiteral("rss_peak_kib"), QString::number(peak));
         report(QStringLiteral("rss_growth_after_first_minute_kib"), QString::number(last - baseline));

@@ -76,5 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // never depend on each other.
     g_manager->parseDevicesOutput(QString());
     check(g_model->rowCount() == 0);
+    // Removed rows are deleted later, as in the program's event loop; without
+    // one they would pile up over the run (1.8 GB in three minutes).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -1,5 +1,6 @@
-// A Qt Quick VideoOutput bound to a renderer's frame source shows the
-// simulated phone's moving picture: two grabs, neither blank, not equal.
+// A Qt Quick VideoOutput, and the texture item that stands in for it on the
+// software renderer, bound to a renderer's frame source show the simulated
+// phone's moving picture: two grabs, neither blank, not equal.
 // The grabs are saved beside this test for a person to look at.
 #include "displayguard.h"
 #include "mirrorworld.h"
@@ -37,6 +38,7 @@ class TestVideoOutput : public QObject
 private slots:
     void initTestCase()
     {
+        qmlRegisterType<VideoFrameItem>("VarelTest", 1, 0, "VideoFrameItem");
         testsupport::PhoneSimFixture::Options o;
         o.phones = 1;
         o.size = QSize(720, 1280);
@@ -45,8 +47,25 @@ private slots:
     }
     void cleanupTestCase() { m_world.stop(); }
 
+    void showsTheLivePicture_data()
+    {
+        QTest::addColumn<QString>("item"); // the picture's item, bound to `frameSource`
+        QTest::addColumn<QString>("import");
+        QTest::addColumn<QString>("shots");
+        QTest::newRow("VideoOutput")
+            << "VideoOutput { anchors.fill: parent; source: parent.frameSource; fillMode: VideoOutput.Stretch }"
+            << "QtMultimedia 5.15" << "videooutput";
+        // The texture item that stands in for VideoOutput on the software
+        // renderer draws on OpenGL as well.
+        QTest::newRow("VideoFrameItem")
+            << "VideoFrameItem { objectName: 'frame'; anchors.fill: parent; source: parent.frameSource }"
+            << "VarelTest 1.0" << "videoframeitem";
+    }
     void showsTheLivePicture()
     {
+        QFETCH(QString, item);
+        QFETCH(QString, import);
+        QFETCH(QString, shots);
         m_world.mirror->startMirror(m_world.sim->serial(0), true);
         QVERIFY(m_world.waitForState(0, QmlDevice::Mirroring));
         auto *renderer = qobject_cast<QmlVideoRenderer *>(m_world.device(0)->deviceRendererViewModel());
@@ -56,64 +75,35 @@ private slots:
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("data:text/plain,") + QStringLiteral(
             "import QtQuick 2.15\n"
-            "import QtMultimedia 5.15\n"
+            "import %1\n"
             "Rectangle { width: 400; height: 720; color: 'black'; property QtObject frameSource: null\n"
-            "  VideoOutput { anchors.fill: parent; source: parent.frameSource; fillMode: VideoOutput.Stretch } }\n")));
+            "  %2 }\n").arg(import, item)));
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
         view.rootObject()->setProperty("frameSource", QVariant::fromValue<QObject *>(renderer->videoFrameSource()));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *frameItem = view.rootObject()->findChild<VideoFrameItem *>(QStringLiteral("frame"));
+        if (frameItem) {
+            QTRY_VERIFY_WITH_TIMEOUT(!frameItem->picture().isNull(), 10000);
+            QCOMPARE(frameItem->picture().size(), renderer->frameSize());
+        }
 
         QTest::qWait(1500);
         const QImage first = view.grabWindow();
         QTest::qWait(1500);
         const QImage second = view.grabWindow();
-        first.save(QStringLiteral(SCREENSHOT_DIR "/videooutput-1.png"));
-        second.save(QStringLiteral(SCREENSHOT_DIR "/videooutput-2.png"));
+        first.save(QStringLiteral(SCREENSHOT_DIR "/%1-1.png").arg(shots));
+        second.save(QStringLiteral(SCREENSHOT_DIR "/%1-2.png").arg(shots));
         QVERIFY2(greySpread(first) > 40, "the first grab is blank");
         QVERIFY2(greySpread(second) > 40, "the second grab is blank");
         QVERIFY2(first != second, "the picture does not move");
-    }
 
-    // The texture item that stands in for VideoOutput on the software
-    // renderer draws on OpenGL as well, and follows the live picture.
-    void frameItemShowsTheLivePicture()
-    {
-        qmlRegisterType<VideoFrameItem>("VarelTest", 1, 0, "VideoFrameItem");
-        m_world.mirror->startMirror(m_world.sim->serial(0), true);
-        QVERIFY(m_world.waitForState(0, QmlDevice::Mirroring));
-        auto *renderer = qobject_cast<QmlVideoRenderer *>(m_world.device(0)->deviceRendererViewModel());
-        QTRY_VERIFY_WITH_TIMEOUT(renderer->frameSize().isValid(), 10000);
-
-        QQuickView view;
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(QStringLiteral("data:text/plain,") + QStringLiteral(
-            "import QtQuick 2.15\n"
-            "import VarelTest 1.0\n"
-            "Rectangle { width: 400; height: 720; color: 'black'; property QtObject frameSource: null\n"
-            "  VideoFrameItem { objectName: 'frame'; anchors.fill: parent; source: parent.frameSource } }\n")));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().isEmpty() ? QString() : view.errors().first().toString()));
-        view.rootObject()->setProperty("frameSource", QVariant::fromValue<QObject *>(renderer->videoFrameSource()));
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *item = view.rootObject()->findChild<VideoFrameItem *>(QStringLiteral("frame"));
-        QVERIFY(item);
-        QTRY_VERIFY_WITH_TIMEOUT(!item->picture().isNull(), 10000);
-        QCOMPARE(item->picture().size(), renderer->frameSize());
-
-        QTest::qWait(1000);
-        const QImage first = view.grabWindow();
-        QTest::qWait(1500);
-        const QImage second = view.grabWindow();
-        first.save(QStringLiteral(SCREENSHOT_DIR "/videoframeitem-1.png"));
-        second.save(QStringLiteral(SCREENSHOT_DIR "/videoframeitem-2.png"));
-        QVERIFY2(greySpread(first) > 40, "the first grab is blank");
-        QVERIFY2(first != second, "the picture does not move");
-
-        // Unbound, the item lets go of the source and draws nothing.
-        view.rootObject()->setProperty("frameSource", QVariant::fromValue<QObject *>(nullptr));
-        QTRY_VERIFY(item->picture().isNull());
-        QVERIFY(!renderer->videoFrameSource()->property("videoSurface").value<QAbstractVideoSurface *>());
+        if (frameItem) {
+            // Unbound, the item lets go of the source and draws nothing.
+            view.rootObject()->setProperty("frameSource", QVariant::fromValue<QObject *>(nullptr));
+            QTRY_VERIFY(frameItem->picture().isNull());
+            QVERIFY(!renderer->videoFrameSource()->property("videoSurface").value<QAbstractVideoSurface *>());
+        }
     }
 };
 

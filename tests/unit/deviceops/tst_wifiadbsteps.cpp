@@ -91,9 +91,18 @@ private slots:
             << QStringList{"127.0.0.8:5555|USB1"};
         QTest::newRow("tcpip refused") << "0" << 1 << QByteArray(kNewFormat) << 0 << "" << 0 << false
                                        << "Start tcpip failed" << QStringList{port, tcpip} << QStringList{};
+        // Listening on 5555, but nothing can reach it: a failure, not a switch-over.
         QTest::newRow("no Wi-Fi address: listening, not connected")
-            << "5555" << 0 << QByteArray(kNoInet) << 0 << "" << 0 << true << kNoInet << QStringList{port, ip}
-            << QStringList{};
+            << "5555" << 0 << QByteArray(kNoInet) << 0 << "" << 0 << false << "no Wi-Fi address"
+            << QStringList{port, ip} << QStringList{};
+        // The phone's answer goes to `adb connect`: only a real IPv4 address does.
+        QTest::newRow("address out of range: no Wi-Fi address")
+            << "5555" << 0 << QByteArray("    inet 704.168.1.23/24 brd 192.168.1.255 scope global wlan0\n") << 0 << ""
+            << 0 << false << "no Wi-Fi address" << QStringList{port, ip} << QStringList{};
+        QTest::newRow("a bad address before a good one")
+            << "5555" << 0 << QByteArray("    inet 1.2.3.4.5/8\n    inet 010.0.0.1/8\n    inet 127.0.0.8/24\n") << 0
+            << "" << 0 << true << "connected to 127.0.0.8:5555" << QStringList{port, ip, "connect 127.0.0.8:5555"}
+            << QStringList{"127.0.0.8:5555|USB1"};
         QTest::newRow("address query keeps failing: three repeats")
             << "5555" << 0 << QByteArray() << 1 << "" << 0 << false << "error: device offline"
             << QStringList{port, ip, ip, ip, ip} << QStringList{};

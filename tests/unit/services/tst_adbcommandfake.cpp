@@ -6,9 +6,12 @@
 #include "signalrecorder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 class TestAdbCommandFake : public QObject
 {
@@ -169,6 +172,91 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec.count("batch c"), 1, 10000);
         QCOMPARE(calls(), QStringList({"-s A sleep 1", "-s D echo"}));
         QCOMPARE(rec.lines.mid(2), QStringList({"result a A ok []", "batch a", "result c D ok [D]", "batch c"}));
+    }
+
+    // One command beside the queues: its answer, a failure with what it
+    // printed, and one past its limit, stopped and reported at the limit.
+    void runDetachedReportsOnce_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("limitMs");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("answers") << QStringList{"echo", "hi"} << 5000 << true << "A hi\n"
+                                 << "";
+        QTest::newRow("fails") << QStringList{"fail"} << 5000 << false << "out\n"
+                               << "bad thing\n";
+        QTest::newRow("past its limit") << QStringList{"partial"} << 500 << false << "partial\n"
+                                        << "";
+    }
+    void runDetachedReportsOnce()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, limitMs);
+        QFETCH(bool, success);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        AdbCommandBridge bridge;
+        QStringList reports;
+        bridge.runDetached(QStringLiteral("A"), args, limitMs, this,
+                           [&](const QByteArray &o, const QByteArray &e, bool ok) {
+                               reports << QStringLiteral("%1 [%2] [%3]")
+                                              .arg(ok ? "ok" : "fail", QString::fromUtf8(o), QString::fromUtf8(e));
+                           });
+        QVERIFY(reports.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 10000);
+        QCOMPARE(reports.first(), QStringLiteral("%1 [%2] [%3]").arg(success ? "ok" : "fail", out, err));
+        QTest::qWait(300);
+        QCOMPARE(reports.size(), 1);
+    }
+
+    void runDetachedForgetsAGoneContext()
+    {
+        AdbCommandBridge bridge;
+        int reports = 0;
+        auto context = std::make_unique<QObject>();
+        bridge.runDetached(QStringLiteral("A"), {QStringLiteral("sleep"), QStringLiteral("1")}, 5000, context.get(),
+                           [&](const QByteArray &, const QByteArray &, bool) { ++reports; });
+        context.reset();
+        QTest::qWait(1500);
+        QCOMPARE(reports, 0);
+    }
+
+    // Launches resolve their activity in the background, all at once; a
+    // cancel meanwhile ends the batch once and launches nothing.
+    void launchResolvesInBackgroundAndCancels()
+    {
+        qputenv("FAKE_ADB_MODE", "exit");
+        qputenv("FAKE_ADB_DELAY", "20");
+        struct Unset
+        {
+            ~Unset()
+            {
+                qunsetenv("FAKE_ADB_MODE");
+                qunsetenv("FAKE_ADB_DELAY");
+            }
+        } unset;
+        AdbCommandBridge bridge;
+        SignalRecorder rec(&bridge);
+        QElapsedTimer sinceBeat;
+        qint64 longestGapMs = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, [&] { longestGapMs = qMax(longestGapMs, sinceBeat.restart()); });
+        beat.start(20);
+        sinceBeat.start();
+        bridge.launchAppsParallel(QStringLiteral("l"), {QStringLiteral("A"), QStringLiteral("B")},
+                                  {QStringLiteral("com.x")});
+        QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 2, 5000);
+        QVERIFY2(longestGapMs < 1000, qPrintable(QStringLiteral("event loop held %1 ms").arg(longestGapMs)));
+        QVERIFY(rec.lines.isEmpty());
+        bridge.cancel(QStringLiteral("l"));
+        QCOMPARE(rec.lines, QStringList{"batch l"});
+        // Past the resolve limit: the answers that come are dropped.
+        QTest::qWait(AdbCommandBridge::kResolveTimeoutMs + 1000);
+        QCOMPARE(rec.lines, QStringList{"batch l"});
+        QCOMPARE(calls(), QStringList({"-s A shell cmd package resolve-activity --brief com.x",
+                                       "-s B shell cmd package resolve-activity --brief com.x"}));
     }
 
     void mediaFileNames_data()
