@@ -89,8 +89,7 @@ int main(int argc, char *argv[])
     app.setFont(font);
 
     const QString appDir = QCoreApplication::applicationDirPath();
-    const QString logPath =
-        platform::debugLogPath(appDir, qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
+    const QString logPath = platform::debugLogPath(appDir, qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
     if (logging::open(logPath)) {
         qInfo("=== varel launch begin ===");
         qInfo().noquote() << "[startup] log file:" << logPath;

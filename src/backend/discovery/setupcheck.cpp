@@ -101,8 +101,7 @@ void SetupCheck::run()
     emit pathsChanged();
 
     if (m_adbPath.isEmpty()) {
-        const QString places =
-            adbSearchPlaces(appDir, qEnvironmentVariable("PATH")).join(QStringLiteral(", "));
+        const QString places = adbSearchPlaces(appDir, qEnvironmentVariable("PATH")).join(QStringLiteral(", "));
         qCritical().noquote() << "[setup] no adb program found; looked in:" << places;
         addProblem(Problem::NoAdb, places);
     } else {
@@ -111,8 +110,8 @@ void SetupCheck::run()
     }
 
     if (m_serverPath.isEmpty()) {
-        const QString places =
-            QDir::toNativeSeparators(platform::programFileCandidates(appDir, userData, kServerFileName).join(QStringLiteral(", ")));
+        const QString places = QDir::toNativeSeparators(
+            platform::programFileCandidates(appDir, userData, kServerFileName).join(QStringLiteral(", ")));
         qCritical().noquote() << "[setup] no phone-side server file; looked for:" << places;
         addProblem(Problem::NoServerFile, places);
     } else {
@@ -129,11 +128,12 @@ void SetupCheck::run()
         DeviceListModel *model = backend::sharedModel();
         for (QmlDevice *device : model->devices())
             watchDevice(device);
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this, model](const QModelIndex &, int first, int last) {
-            const QVector<QmlDevice *> devices = model->devices();
-            for (int row = first; row <= last && row < devices.size(); ++row)
-                watchDevice(devices.at(row));
-        });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this, model](const QModelIndex &, int first, int last) {
+                    const QVector<QmlDevice *> devices = model->devices();
+                    for (int row = first; row <= last && row < devices.size(); ++row)
+                        watchDevice(devices.at(row));
+                });
     }
 }
 
@@ -208,8 +208,8 @@ void SetupCheck::onMirrorFailure(QmlDevice *device)
         return;
     m_refusedSerials.insert(serial);
     const QString folder = m_operatorFolder;
-    qCritical().noquote() << "[setup] phone" << serial << "did not start the stand-in server file" << m_serverPath
-                          << "; put the real server" << kServerFileName << "(version" << serverVersion() << ") in"
-                          << folder;
+    qCritical().noquote() << QStringLiteral("[setup] phone %1 did not start the stand-in server file %2; put the real "
+                                            "server file %3 (version %4) in %5")
+                                 .arg(serial, m_serverPath, kServerFileName, serverVersion(), folder);
     addProblem(Problem::StandInRefused, folder, serial);
 }

@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QScreen>
+#include <QTranslator>
 
 #include <algorithm>
-#include <QQmlEngine>
-#include <QTranslator>
 
 namespace {
 

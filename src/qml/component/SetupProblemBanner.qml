@@ -43,6 +43,8 @@ Column {
             radius: 4
             color: FluentTheme.isDark ? "#442726" : "#fde7e9"
             border.color: FluentTheme.isDark ? "#8a3b36" : "#e8a3a8"
+            // The log says what the operator was shown, in the window's language.
+            Component.onCompleted: console.info("[setup] window shows:", message)
 
             FluentIcon {
                 id: errorIcon

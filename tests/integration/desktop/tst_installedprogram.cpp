@@ -36,9 +36,9 @@ private slots:
         QVERIFY2(install.exitCode() == 0, install.readAll().constData());
 
         m_display = QStringLiteral(":%1").arg(520 + QCoreApplication::applicationPid() % 300);
-        m_xvfb.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp")});
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {m_display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is needed (scripts/setup.sh installs it)");
         QTest::qWait(800);
     }
@@ -78,7 +78,8 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");
         QTest::newRow("version") << "--version" << VAREL_DISPLAY_NAME " 6.1.1";
-        QTest::newRow("help") << "--help" << "--version  show the version and exit";
+        QTest::newRow("help") << "--help"
+                              << "--version  show the version and exit";
     }
     void answersWithoutDisplay()
     {
@@ -131,7 +132,8 @@ private slots:
                  qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("[setup] server file in use: ") + data(QStringLiteral("scrcpy-server"))),
                  qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String("[setup] companion package in use: ") + data(QStringLiteral("VarelMirror.apk"))),
+        QVERIFY2(text.contains(QLatin1String("[setup] companion package in use: ") +
+                               data(QStringLiteral("VarelMirror.apk"))),
                  qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("[setup] adb in use: ")), qPrintable(text));
         // The simulated phone is found through the private adb server.

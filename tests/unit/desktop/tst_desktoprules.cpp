@@ -32,16 +32,25 @@ private slots:
     {
         QTest::addColumn<QString>("present");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("beside only") << "b" << "b";
-        QTest::newRow("installed only") << "i" << "i";
-        QTest::newRow("user only") << "u" << "u";
-        QTest::newRow("beside wins over installed") << "bi" << "b";
-        QTest::newRow("beside wins over user") << "bu" << "b";
-        QTest::newRow("user wins over installed") << "ui" << "u";
-        QTest::newRow("all three") << "bui" << "b";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("beside only") << "b"
+                                     << "b";
+        QTest::newRow("installed only") << "i"
+                                        << "i";
+        QTest::newRow("user only") << "u"
+                                   << "u";
+        QTest::newRow("beside wins over installed") << "bi"
+                                                    << "b";
+        QTest::newRow("beside wins over user") << "bu"
+                                               << "b";
+        QTest::newRow("user wins over installed") << "ui"
+                                                  << "u";
+        QTest::newRow("all three") << "bui"
+                                   << "b";
+        QTest::newRow("none") << ""
+                              << "";
         // A folder of the file's name is not the file.
-        QTest::newRow("folder beside, file installed") << "Bi" << "i";
+        QTest::newRow("folder beside, file installed") << "Bi"
+                                                       << "i";
     }
     void programFileLookup()
     {
@@ -76,11 +85,15 @@ private slots:
         QTest::addColumn<QString>("variable");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("data");
-        QTest::newRow("unset") << "" << "/home/op/.local/state/varelgroupcontrol"
+        QTest::newRow("unset") << ""
+                               << "/home/op/.local/state/varelgroupcontrol"
                                << "/home/op/.local/share/varelgroupcontrol";
-        QTest::newRow("absolute") << "/var/x" << "/var/x/varelgroupcontrol" << "/var/x/varelgroupcontrol";
+        QTest::newRow("absolute") << "/var/x"
+                                  << "/var/x/varelgroupcontrol"
+                                  << "/var/x/varelgroupcontrol";
         // The base directory specification says relative values are ignored.
-        QTest::newRow("relative ignored") << "rel/x" << "/home/op/.local/state/varelgroupcontrol"
+        QTest::newRow("relative ignored") << "rel/x"
+                                          << "/home/op/.local/state/varelgroupcontrol"
                                           << "/home/op/.local/share/varelgroupcontrol";
     }
     void xdgFolders()
