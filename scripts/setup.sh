@@ -17,6 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev lld
   xvfb xauth libgl1-mesa-dri fonts-noto-cjk imagemagick
   openssl python3 unzip
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -3,10 +3,12 @@
 // automatic mirroring of connected phones.
 #include "appidentity.h"
 #include "bridge.h"
+#include "datapaths.h"
 #include "devicelist/automirror.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "discovery/devicemanager.h"
+#include "discovery/setupcheck.h"
 #include "framelessfilter.h"
 #include "logging.h"
 #include "mirror/mirrormanager.h"
@@ -21,15 +23,50 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+namespace {
+
+// The set-up problems banner over the main window's content, from the same
+// place as the main document.
+void attachSetupBanner(QQmlApplicationEngine &engine, const QUrl &mainUrl)
+{
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return;
+    QQmlComponent component(&engine, mainUrl.resolved(QUrl(QStringLiteral("component/SetupProblemBanner.qml"))));
+    QObject *object = component.beginCreate(engine.rootContext());
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        qWarning().noquote() << "[setup] problem banner not loaded:" << component.errorString();
+        delete object;
+        return;
+    }
+    item->setParent(window->contentItem());
+    item->setParentItem(window->contentItem());
+    component.completeCreate();
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Answered before the application object, which needs a display.
+    const startupargs::EarlyAnswer early =
+        startupargs::earlyAnswer(argc, argv, appidentity::displayName().toUtf8(), appidentity::kVersion);
+    if (early.handled) {
+        std::fputs(early.text.constData(), stdout);
+        return early.exitCode;
+    }
+
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     appidentity::apply();
 
@@ -52,8 +89,11 @@ int main(int argc, char *argv[])
     app.setFont(font);
 
     const QString appDir = QCoreApplication::applicationDirPath();
-    if (logging::open(appDir + QStringLiteral("/varel_debug.log")))
+    const QString logPath = platform::debugLogPath(appDir, qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
+    if (logging::open(logPath)) {
         qInfo("=== varel launch begin ===");
+        qInfo().noquote() << "[startup] log file:" << logPath;
+    }
 
     backend::languageManage()->applyInitialLanguage();
     scenegraphbackend::chooseForThisMachine();
@@ -98,7 +138,9 @@ int main(int argc, char *argv[])
     for (QObject *root : engine.rootObjects())
         ensureThickFrame(qobject_cast<QWindow *>(root));
 
+    attachSetupBanner(engine, mainUrl);
     backend::deviceManager()->scanNow();
+    SetupCheck::instance()->run();
     qInfo().noquote() << appidentity::displayName() << "started OK, roots:" << engine.rootObjects().size()
                       << "devices:" << backend::sharedModel()->rowCount();
 

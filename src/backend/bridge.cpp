@@ -11,6 +11,7 @@
 #include "discovery/adbbridge.h"
 #include "discovery/devicemanager.h"
 #include "discovery/scanwifibridge.h"
+#include "discovery/setupcheck.h"
 #include "mirror/mirrormanager.h"
 #include "mirror/qmldevicecontroller.h"
 #include "operator/shellviewmodel.h"
@@ -189,6 +190,10 @@ void registerTypes()
     });
     qmlRegisterSingletonType<PasswordGeometry>(kModule, 1, 0, "PasswordGeometry",
                                                [](QQmlEngine *, QJSEngine *) -> QObject * { return new PasswordGeometry(); });
+    // What this machine's set-up lacks (adb, server file), and which files are in use.
+    qmlRegisterSingletonType<SetupCheck>(kModule, 1, 0, "SetupCheck", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return sharedWithEngine(SetupCheck::instance());
+    });
     // The update checker and the link configuration (online/onlineregistry.cpp).
     void registerOnlineTypes(const char *module);
     registerOnlineTypes(kModule);

@@ -156,6 +156,18 @@ QString pickFolder(const QString &title, const QString &startFolder)
 #endif
 }
 
+bool folderPickerAvailable()
+{
+    if (folderPickerOverride())
+        return true;
+#ifdef VAREL_HAVE_DBUS
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && serviceAvailable(bus, kPortalService);
+#else
+    return false;
+#endif
+}
+
 bool openFolder(const QString &path)
 {
     if (folderOpenerOverride())

@@ -16,6 +16,9 @@ using FolderPicker = std::function<QString(const QString &title, const QString &
 using PathOpener = std::function<bool(const QString &path)>;
 
 QString pickFolder(const QString &title, const QString &startFolder);
+// True when pickFolder can show a picker: a replacement is set, or the
+// desktop portal answers on the session bus.
+bool folderPickerAvailable();
 bool openFolder(const QString &path);
 // Falls back to opening the file's folder where the file manager cannot select.
 bool showFileSelected(const QString &path);

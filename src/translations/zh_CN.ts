@@ -2447,4 +2447,66 @@
         <translation>已在 %1 台设备上停止投屏，%2 台未在投屏</translation>
     </message>
 </context>
+<context>
+    <name>SetupProblemBanner</name>
+    <message>
+        <source>adb was not found, so no phone can be found. Looked in: %1. Install the adb package (Debian: apt install adb) or put adb beside the program.</source>
+        <translation>未找到 adb，因此找不到任何手机。查找过的位置：%1。请安装 adb 软件包（Debian：apt install adb），或把 adb 放在程序旁边。</translation>
+    </message>
+    <message>
+        <source>adb (%1) could not start its server (%2). Run &quot;adb start-server&quot; in a terminal to see why; another adb server on the same port is a common cause.</source>
+        <translation>adb（%1）无法启动其服务（%2）。请在终端中运行“adb start-server”查看原因；常见原因是同一端口上已有另一个 adb 服务。</translation>
+    </message>
+    <message>
+        <source>The phone-side server file &quot;scrcpy-server&quot; is missing, so no phone can be mirrored. Looked for: %1.</source>
+        <translation>缺少手机端服务文件“scrcpy-server”，因此无法投屏任何手机。查找过的位置：%1。</translation>
+    </message>
+    <message>
+        <source>Phone %1 did not start the mirroring server: the server file in use is the stand-in for simulated phones. Put the real phone-side server file &quot;scrcpy-server&quot; (version %2) in %3.</source>
+        <translation>手机 %1 未能启动投屏服务：当前使用的服务文件是模拟手机专用的替代文件。请把真正的手机端服务文件“scrcpy-server”（版本 %2）放到 %3。</translation>
+    </message>
+</context>
+<context>
+    <name>SetupSection</name>
+    <message>
+        <source>not found</source>
+        <translation>未找到</translation>
+    </message>
+    <message>
+        <source>Phone connection</source>
+        <translation>手机连接</translation>
+    </message>
+    <message>
+        <source>adb in use</source>
+        <translation>使用的 adb</translation>
+    </message>
+    <message>
+        <source>Phone-side server file</source>
+        <translation>手机端服务文件</translation>
+    </message>
+    <message>
+        <source>version %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message>
+        <source>%1 (stand-in: simulated phones only)</source>
+        <translation>%1（替代文件：仅用于模拟手机）</translation>
+    </message>
+    <message>
+        <source>Companion package</source>
+        <translation>配套应用包</translation>
+    </message>
+    <message>
+        <source>Folder for your own files</source>
+        <translation>放置自有文件的文件夹</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>重新检查</translation>
+    </message>
+</context>
 </TS>

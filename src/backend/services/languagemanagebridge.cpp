@@ -1,11 +1,16 @@
 #include "services/languagemanagebridge.h"
 
 #include "appidentity.h"
+#include "datapaths.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QScreen>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,9 +20,12 @@ const QString kLanguageKey = QStringLiteral("VarelConfig/language");
 
 qreal percentScale(const QString &key)
 {
-    const int percent = varelSettings()->value(key, 100).toInt();
-    return percent <= 0 ? 1.0 : percent / 100.0;
+    return LanguageManageBridge::scaleFor(varelSettings()->value(key, 100).toInt());
 }
+
+// The sidebar may take at most this share of the screen, so the grid keeps
+// the rest.
+constexpr int kSidebarScreenDivisor = 2;
 
 } // namespace
 
@@ -61,7 +69,24 @@ QString LanguageManageBridge::getCurrentRealLanguage() const
 
 QString LanguageManageBridge::translationFilePath(const QString &code)
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + code + QStringLiteral(".qm");
+    return platform::programFilePath(code + QStringLiteral(".qm"));
+}
+
+int LanguageManageBridge::sidebarWidthFor(int stored, int screenWidth)
+{
+    if (stored < kMinSidebarWidth)
+        return kDefaultSidebarWidth;
+    if (screenWidth <= 0)
+        return std::min(stored, kDefaultSidebarWidth * 2);
+    const int most = std::max(kMinSidebarWidth, screenWidth / kSidebarScreenDivisor);
+    return std::min(stored, most);
+}
+
+qreal LanguageManageBridge::scaleFor(int storedPercent)
+{
+    if (storedPercent <= 0)
+        return 1.0;
+    return std::clamp(storedPercent, kMinScalePercent, kMaxScalePercent) / 100.0;
 }
 
 void LanguageManageBridge::installTranslator(const QString &code)
@@ -121,5 +146,6 @@ qreal LanguageManageBridge::getWindowScale() const
 int LanguageManageBridge::getSidebarWidth() const
 {
     const int width = varelSettings()->value(QStringLiteral("VarelConfig/sidebarWidth"), kDefaultSidebarWidth).toInt();
-    return width < kMinSidebarWidth ? kDefaultSidebarWidth : width;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return sidebarWidthFor(width, screen ? screen->availableGeometry().width() : 0);
 }

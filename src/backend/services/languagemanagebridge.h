@@ -20,6 +20,10 @@ class LanguageManageBridge : public QObject
 public:
     static constexpr int kDefaultSidebarWidth = 326;
     static constexpr int kMinSidebarWidth = 100;
+    // Stored scales outside this range (hand edits, other versions) are
+    // brought to its nearest end; 0 or less still means 100.
+    static constexpr int kMinScalePercent = 50;
+    static constexpr int kMaxScalePercent = 400;
 
     static LanguageManageBridge *instance();
     ~LanguageManageBridge() override;
@@ -35,8 +39,15 @@ public:
 
     void applyInitialLanguage();
     void setQmlEngine(QQmlEngine *engine);
-    // The catalogue file looked for beside the program.
+    // The catalogue file: beside the program, else in the installed data
+    // folder; the path beside the program when neither exists.
     static QString translationFilePath(const QString &code);
+
+    // The settings store is outside input: these keep its layout values
+    // within what the screen can show. `screenWidth` is the available width
+    // of the screen the main window opens on (0: unknown).
+    static int sidebarWidthFor(int stored, int screenWidth);
+    static qreal scaleFor(int storedPercent);
     bool hasTranslator() const { return m_translator != nullptr; }
 
 signals:

@@ -114,6 +114,16 @@ QString NativeDialogBridge::getExistingDirectory(const QString &title, const QSt
     return QDir::fromNativeSeparators(platform::pickFolder(title, start));
 }
 
+bool NativeDialogBridge::hasFolderPicker() const
+{
+    return platform::folderPickerAvailable();
+}
+
+QString NativeDialogBridge::localPathOf(const QString &url) const
+{
+    return QDir::fromNativeSeparators(normalizePath(url));
+}
+
 void NativeDialogBridge::openPath(const QString &path) const
 {
     QString target = QDir::fromNativeSeparators(normalizePath(path));

@@ -21,6 +21,11 @@ public:
     Q_INVOKABLE QString screenshotPath() const;
     // Empty when cancelled; "/" separators.
     Q_INVOKABLE QString getExistingDirectory(const QString &title, const QString &startPath) const;
+    // False where the desktop offers no folder picker (no portal): the
+    // documents then open Qt's own folder dialog instead.
+    Q_INVOKABLE bool hasFolderPicker() const;
+    // A chosen folder's address (file://…) as a local path with "/" separators.
+    Q_INVOKABLE QString localPathOf(const QString &url) const;
     // A missing path is created as a folder first; a file is shown selected.
     Q_INVOKABLE void openPath(const QString &path) const;
 

@@ -3,6 +3,7 @@ import QtQuick.Window 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
 import "../component"
+import "settings"
 
 // The settings window: every user preference of the configuration object,
 // in five sections. It owns the configuration object the other documents
@@ -85,19 +86,31 @@ FluentFramelessWindow {
             Qt.openUrlExternally((Qt.platform.os === "windows" ? "file:///" : "file://") + path)
     }
 
-    // The native folder dialog; an empty answer means cancelled.
+    // The desktop's folder dialog; an empty answer means cancelled, null that
+    // the desktop has none (no portal), and Qt's own dialog is shown instead.
     property var folderPicker: function (title, startPath) {
         if (typeof NativeDialog === "undefined" || !NativeDialog)
             return ""
+        if (!NativeDialog.hasFolderPicker())
+            return null
         return NativeDialog.getExistingDirectory(title, startPath)
     }
 
     function chooseScreenshotFolder() {
-        var chosen = folderPicker(qsTr("Please choose a directory"), configViewModel.screenshotPath)
+        var title = qsTr("Please choose a directory")
+        var chosen = folderPicker(title, configViewModel.screenshotPath)
+        if (chosen === null) {
+            qtFolderDialog.choose(title, configViewModel.screenshotPath, function (path) {
+                configViewModel.screenshotPath = path
+            })
+            return
+        }
         // Cancelled: the path stays as it was.
         if (chosen && chosen.length > 0)
             configViewModel.screenshotPath = chosen
     }
+
+    QtFolderDialog { id: qtFolderDialog }
 
     width: 560
     height: 720
@@ -508,6 +521,8 @@ FluentFramelessWindow {
                     }
                 }
             }
+
+            SetupSection { width: parent.width }
         }
     }
 }
