@@ -69,14 +69,17 @@ struct PhoneSimFixture::Private {
         const QByteArray chunk = f.readAll();
         logOffset += chunk.size();
         partial += chunk;
+        // One removal a read, not one a line: a read of many lines (a busy
+        // phonesim between two looks) was quadratic in its size.
+        int from = 0;
         int nl;
-        while ((nl = partial.indexOf('\n')) >= 0) {
-            const QByteArray line = partial.left(nl);
-            partial.remove(0, nl + 1);
-            const QJsonDocument d = QJsonDocument::fromJson(line);
+        while ((nl = partial.indexOf('\n', from)) >= 0) {
+            const QJsonDocument d = QJsonDocument::fromJson(partial.mid(from, nl - from));
             if (d.isObject())
                 events << d.object();
+            from = nl + 1;
         }
+        partial.remove(0, from);
     }
 
     bool phoneHasStateFault(int i) const

@@ -1,6 +1,7 @@
 // The device list view model's script, companion-engine and input-method
 // operations on the selected phones. Every command goes through the backend
 // command service; its serial queue keeps each phone's commands in order.
+#include "datapaths.h"
 #include "devicelist/batchreport.h"
 #include "devicelist/companionapp.h"
 #include "devicelist/companionengineprobe.h"
@@ -67,7 +68,7 @@ int nextScriptNumber()
 
 QString companion::autoJsEngineApkPath()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + kApkFileName;
+    return platform::programFilePath(kApkFileName);
 }
 
 QStringList DeviceListViewModelBridge::scriptTags()

@@ -1,6 +1,7 @@
 #include "mirror/mirrormanager.h"
 
 #include "appidentity.h"
+#include "datapaths.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "render/qmlvideorenderer.h"
@@ -127,7 +128,7 @@ void MirrorManager::setNextPorts(quint16 grid, quint16 single)
 void MirrorManager::fillCommonParams(qsc::DeviceParams &params, const QString &serial) const
 {
     params.serial = serial;
-    params.serverLocalPath = QCoreApplication::applicationDirPath() + QStringLiteral("/scrcpy-server");
+    params.serverLocalPath = platform::programFilePath(QStringLiteral("scrcpy-server"));
     params.useReverse = !varelConfig("closeReverse", false).toBool();
     if (QmlDevice *device = m_deviceList->getBySerial(serial)) {
         params.captureOrientationLock = device->captureOrientationLock();

@@ -557,8 +557,11 @@ void AdbCommandBridge::cancelAll(const QString &tag)
     if (m_busy && m_current.tag == tag) {
         qInfo().noquote() << "[adbcmd] cancelAll kill running tag=" << tag
                           << "args=" << joined(taskArguments(m_current));
-        // Its end notice reports it as a failed command (or a push's
-        // progress); the queue goes on from there, so nothing waits here.
+        // Reported as failed here and now, without waiting for the child: a
+        // later end notice would land after the caller's stop, or in the next
+        // job of the same tag. The queue starts again once the child is gone.
         m_process->kill();
+        takeSerialOutput();
+        finishCurrent(false);
     }
 }

@@ -151,7 +151,8 @@ private slots:
         QSettings().setValue(QStringLiteral("VarelConfig/screenshotQuality"), quality);
         QSignalSpy saved(controller(), &QmlDeviceController::signalScreenshotCopiedToClipboard);
         controller()->screenshot();
-        QCOMPARE(saved.size(), 1);
+        // The phone's own capture is read in the background.
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 10000);
         const QStringList files = QDir(folder).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
         QVERIFY2(files.first().endsWith(suffix), qPrintable(files.first()));

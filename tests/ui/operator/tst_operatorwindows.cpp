@@ -11,6 +11,7 @@
 #include "discovery/devicemanager.h"
 #include "displayguard.h"
 #include "phonesimfixture.h"
+#include "quickitems.h"
 #include "services/adbcommandbridge.h"
 #include "services/languagemanagebridge.h"
 
@@ -48,44 +49,11 @@ class TestOperatorWindows : public QObject
         for (int i = 0; i < kPhones; ++i)
             device(i)->setSelect(phones.contains(i));
     }
-    QVariant eval(const QString &js) const
-    {
-        QQmlExpression expr(qmlContext(m_main), m_main, js);
-        const QVariant v = expr.evaluate();
-        if (expr.hasError())
-            qWarning() << expr.error().toString();
-        return v;
-    }
+    QVariant eval(const QString &js) const { return quickitems::evaluate(m_main, js); }
     QQuickWindow *window(const char *name) const { return m_main->findChild<QQuickWindow *>(QLatin1String(name)); }
     // By object name, also among items a view or repeater made (they have no QObject parent).
-    static QQuickItem *item(QObject *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (auto *found = root->findChild<QQuickItem *>(name))
-            return found;
-        QQuickItem *top = qobject_cast<QQuickItem *>(root);
-        if (auto *w = qobject_cast<QQuickWindow *>(root))
-            top = w->contentItem();
-        if (!top) {
-            // A popup: its content item.
-            top = qvariant_cast<QQuickItem *>(root->property("contentItem"));
-            if (!top)
-                return nullptr;
-        }
-        QList<QQuickItem *> queue{top};
-        while (!queue.isEmpty()) {
-            QQuickItem *it = queue.takeFirst();
-            if (it->objectName() == name)
-                return it;
-            queue << it->childItems();
-        }
-        return nullptr;
-    }
-    static QPoint centre(QQuickItem *it)
-    {
-        return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint();
-    }
+    static QQuickItem *item(QObject *root, const QString &name) { return quickitems::find(root, name); }
+    static QPoint centre(QQuickItem *it) { return quickitems::at(it); }
     static bool click(QQuickWindow *w, QQuickItem *it)
     {
         if (!w || !it || !it->isVisible() || !it->isEnabled())

@@ -7,6 +7,7 @@
 // replays the default profile. Screenshots in both themes and languages.
 #include "../mainwindow/mainwindowworld.h"
 #include "displayguard.h"
+#include "quickitems.h"
 #include "mirror/qmldevicecontroller.h"
 #include "session/idevice.h"
 #include "windows/windowlayout.h"
@@ -35,14 +36,7 @@ class TestDeviceWindows : public QObject
     QObject *config() const { return qvariant_cast<QObject *>(m_world.window->property("config")); }
     QObject *manager() const { return qvariant_cast<QObject *>(m_world.window->property("deviceWindowManager")); }
     QString serial(int phone) const { return m_world.sim->serial(phone); }
-    QVariant eval(const QString &js) const
-    {
-        QQmlExpression expr(qmlContext(m_world.window), m_world.window, js);
-        const QVariant v = expr.evaluate();
-        if (expr.hasError())
-            qWarning() << expr.error().toString();
-        return v;
-    }
+    QVariant eval(const QString &js) const { return quickitems::evaluate(m_world.window, js); }
     QQuickWindow *deviceWindow(int phone) const
     {
         return qobject_cast<QQuickWindow *>(
@@ -52,22 +46,7 @@ class TestDeviceWindows : public QObject
     {
         return qsc::IDeviceManage::getInstance().getDevice(MirrorManager::singleKey(serial(phone)));
     }
-    static QQuickItem *item(QObject *root, const QString &name)
-    {
-        QQuickItem *top = qobject_cast<QQuickItem *>(root);
-        if (auto *w = qobject_cast<QQuickWindow *>(root))
-            top = w->contentItem();
-        QList<QQuickItem *> queue{top};
-        while (!queue.isEmpty()) {
-            QQuickItem *it = queue.takeFirst();
-            if (!it)
-                continue;
-            if (it->objectName() == name)
-                return it;
-            queue << it->childItems();
-        }
-        return nullptr;
-    }
+    static QQuickItem *item(QObject *root, const QString &name) { return quickitems::find(root, name); }
     static bool click(QQuickWindow *w, QQuickItem *it, qreal fx = 0.5, qreal fy = 0.5)
     {
         if (!w || !it || !it->isVisible() || !it->isEnabled())
@@ -402,11 +381,14 @@ private slots:
         QVERIFY(near(deleted[0].x(), 5.0 / 6, 0.02) && near(deleted[0].y(), 0.72 + 0.27 * 3.5 / 4, 0.02));
 
         // Nine points at most: the tenth click sends nothing.
+        const int beforeMore = controlCount(0);
         for (int i = 2; i < 9; ++i) {
             QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
                               MainWindowWorld::at(surface, 0.1 + 0.05 * i, 0.2));
             QTRY_COMPARE(editor->property("points").toList().size(), i + 1);
         }
+        // Those taps have all reached the phone before the count is taken.
+        QTRY_COMPARE(touchDowns(0, beforeMore).size(), 7);
         from = controlCount(0);
         QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(surface, 0.5, 0.2));
         QTest::qWait(300);
