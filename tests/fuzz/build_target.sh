@@ -13,6 +13,9 @@ dir="$src/tests/fuzz/$name"
 mkdir -p "$work/moc" "$work/gen" "$work/obj"
 cxx="clang++"
 command -v ccache >/dev/null && cxx="ccache clang++"
+# Paths below the source folder are hashed relative to it, so every clone
+# (and CI's) shares the objects of the program's own sources.
+export CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=1
 moc="$(pkg-config --variable=host_bins Qt5Core)/moc"
 pkgs="Qt5Core"
 # The build's generated settings header, with neutral values.
@@ -57,14 +60,18 @@ for s in $sources; do
   if grep -q Q_OBJECT "$s"; then "$moc" $incs "$s" -o "$work/moc/$(basename "${s%.cpp}").moc" 2>/dev/null; fi
 done
 
-flags="-DVAREL_SOURCE_DIR=\"$src\" -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer"
+flags="-std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer"
 flags="$flags -fsanitize=fuzzer,address,undefined -DQT_MESSAGELOGCONTEXT -DQT_DISABLE_DEPRECATED_BEFORE=0x050F00"
 cflags="$(pkg-config --cflags $pkgs)"
 objs=""
 for f in "$dir/fuzz_$name.cpp" $sources $mocs; do
   # One object per source, so ccache keeps each and a rebuild costs the link.
   o="$work/obj/$(echo "${f#"$src"/}" | tr '/' '_' | sed 's/\.cpp$//').o"
-  $cxx $flags $incs $cflags -c "$f" -o "$o"
+  # Only the harness is told where the sources are: the program's own
+  # objects then hash the same in every clone.
+  here=""
+  [ "$f" = "$dir/fuzz_$name.cpp" ] && here="-DVAREL_SOURCE_DIR=\"$src\""
+  $cxx $flags $here $incs $cflags -c "$f" -o "$o"
   objs="$objs $o"
 done
 clang++ -fsanitize=fuzzer,address,undefined $objs $(pkg-config --libs $pkgs) -o "$work/fuzz_$name"

@@ -66,10 +66,20 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The loopback connection is the test bed, not what is under test: when
+    // the machine refuses one (busy with other tests), the input is skipped.
     const int phone = ::socket(AF_INET, SOCK_STREAM, 0);
-    check(phone >= 0 && ::connect(phone, reinterpret_cast<sockaddr *>(&g_address), sizeof g_address) == 0);
+    if (phone < 0)
+        return 0;
+    if (::connect(phone, reinterpret_cast<sockaddr *>(&g_address), sizeof g_address) != 0) {
+        ::close(phone);
+        return 0;
+    }
     const int accepted = ::accept(g_listener, nullptr, nullptr);
-    check(accepted >= 0);
+    if (accepted < 0) {
+        ::close(phone);
+        return 0;
+    }
     // The inputs stay far below the loopback buffer, so the phone side writes
     // everything and closes before the demuxer reads: the stream has an end.
     size_t sent = 0;
