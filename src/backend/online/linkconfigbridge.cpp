@@ -17,7 +17,6 @@ LinkConfigBridge::LinkConfigBridge(QObject *parent)
 LinkConfigBridge::LinkConfigBridge(const QString &jsUrl, const QVariantMap &builtin, const QString &browserUrl,
                                    QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_jsUrl(jsUrl)
     , m_browserUrl(browserUrl)
     , m_builtin(builtin)
@@ -39,9 +38,8 @@ void LinkConfigBridge::refresh()
         emit configReady(m_config);
         return;
     }
-    online::applyProxyChoice(m_network);
     qInfo().noquote() << "[LinkConfig] fetch" << m_jsUrl;
-    QNetworkReply *reply = m_network->get(online::makeRequest(QUrl(m_jsUrl)));
+    QNetworkReply *reply = online::managerFor(m_network, this)->get(online::makeRequest(QUrl(m_jsUrl)));
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > online::kMaxBodyBytes) {

@@ -22,6 +22,14 @@ QNetworkRequest makeRequest(const QUrl &url)
     return request;
 }
 
+QNetworkAccessManager *managerFor(QNetworkAccessManager *&manager, QObject *owner)
+{
+    if (!manager)
+        manager = new QNetworkAccessManager(owner);
+    applyProxyChoice(manager);
+    return manager;
+}
+
 void applyProxyChoice(QNetworkAccessManager *manager)
 {
     const bool useSystem = varelConfig("useSystemProxy", false).toBool();

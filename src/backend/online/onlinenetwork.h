@@ -20,6 +20,10 @@ QNetworkRequest makeRequest(const QUrl &url);
 
 // "VarelConfig/useSystemProxy": the system's proxy configuration, else none at all.
 void applyProxyChoice(QNetworkAccessManager *manager);
+// The manager of `owner`, made on its first fetch (a network manager loads the
+// system's bearer plugins, which an offline console never needs), with the
+// proxy choice applied for this fetch.
+QNetworkAccessManager *managerFor(QNetworkAccessManager *&manager, QObject *owner);
 
 // Adds the certificates of the PEM file named by VAREL_TEST_CA_FILE to the
 // trusted ones, once per process. Verification itself always stays on.

@@ -22,7 +22,6 @@ UpdateBridge::UpdateBridge(QObject *parent)
 
 UpdateBridge::UpdateBridge(const QString &manifestUrl, QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
     , m_manifestUrl(manifestUrl)
 {
     online::trustTestAuthority();
@@ -87,9 +86,8 @@ void UpdateBridge::checkForUpdate()
     if (m_manifestUrl.isEmpty())
         return;
     const QUrl url(m_manifestUrl);
-    online::applyProxyChoice(m_network);
     qInfo().noquote() << "[Update] check" << m_manifestUrl;
-    QNetworkReply *reply = m_network->get(online::makeRequest(url));
+    QNetworkReply *reply = online::managerFor(m_network, this)->get(online::makeRequest(url));
     m_manifestReply = reply;
     // A manifest is small; a body past the limit is refused, not buffered.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
@@ -196,8 +194,7 @@ void UpdateBridge::startDownload(const QString &urlText)
         return;
     }
     m_downloadedPath = path;
-    online::applyProxyChoice(m_network);
-    QNetworkReply *reply = m_network->get(online::makeRequest(url));
+    QNetworkReply *reply = online::managerFor(m_network, this)->get(online::makeRequest(url));
     m_downloadReply = reply;
     qInfo().noquote() << "[Update] download" << url.toString() << "->" << path;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
