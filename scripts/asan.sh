@@ -48,6 +48,10 @@ leak:QObjectPrivate::addConnection
 leak:QObject::QObject
 leak:QImageData::create
 leak:libQt5Quick.so
+# Qt's network bearer plugins, loaded by the first fetch, keep D-Bus state.
+leak:libqconnmanbearer.so
+leak:libqnmbearer.so
+leak:libqgenericbearer.so
 SUPP
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 halt_on_error=1 exitcode=67 detect_stack_use_after_return=0 ${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$supp print_suppressions=1 ${LSAN_OPTIONS:-}"

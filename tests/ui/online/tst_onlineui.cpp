@@ -18,7 +18,13 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <QDir>
+#include <QLibrary>
+#include <QLibraryInfo>
+
 #include <memory>
+
+void holdBearerPlugins();
 
 class TestOnlineUi : public QObject
 {
@@ -83,6 +89,7 @@ class TestOnlineUi : public QObject
 private slots:
     void initTestCase()
     {
+        holdBearerPlugins();
         m_sim = std::make_unique<testsupport::PhoneSimFixture>();
         QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
         m_sim->useAdbEnvironmentHere();
@@ -225,6 +232,24 @@ private slots:
         QVERIFY(applyLook(false, QStringLiteral("en")));
     }
 };
+
+// Fetching loads Qt's bearer plugins, and Qt unloads them before the exit
+// leak check: the blocks the connman one keeps for the process then show with
+// no module to name, past the sanitizer's suppression of that plugin. Held
+// loaded, they stay named.
+void holdBearerPlugins()
+{
+    static QList<QLibrary *> held;
+    const QDir bearers(QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/bearer"));
+    for (const QString &file : bearers.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        auto *library = new QLibrary(bearers.filePath(file));
+        library->setLoadHints(QLibrary::PreventUnloadHint);
+        if (library->load())
+            held << library;
+        else
+            delete library;
+    }
+}
 
 int main(int argc, char *argv[])
 {
