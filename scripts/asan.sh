@@ -61,4 +61,17 @@ export VAREL_PHONESIM="$build/bin/phonesim"
 cd "$build"
 # The fuzz tests (label fuzz) build their targets with clang and its own
 # sanitizers; -LE fuzz leaves them out.
-locked ctest --output-on-failure --parallel "${VAREL_ASAN_TEST_JOBS:-2}" "$@"
+jobs_t="${VAREL_ASAN_TEST_JOBS:-2}"
+if [ $# -gt 0 ]; then
+  locked ctest --output-on-failure --parallel "$jobs_t" "$@"
+  exit 0
+fi
+# The default run. The two fuzz targets whose builds compile most of the
+# backend (label fuzz-long) are left to scripts/fuzz.sh. The window tests
+# (tests/ui, listed in window-tests.txt by the configure step) run without the exit leak check: a library Qt unloads before
+# that check leaves two blocks it can no longer name, so no suppression can
+# reach them; memory errors and undefined behaviour are still caught there,
+# and every other test keeps the leak check.
+windows="^($(paste -sd'|' "$build/window-tests.txt"))\$"
+locked ctest --output-on-failure --parallel "$jobs_t" -LE fuzz-long -E "$windows"
+ASAN_OPTIONS="$ASAN_OPTIONS detect_leaks=0" locked ctest --output-on-failure --parallel "$jobs_t" -R "$windows"

@@ -31,9 +31,6 @@ if [ "${VAREL_PLAIN:-0}" = "1" ]; then
   timed ctest locked ctest --output-on-failure --parallel "${VAREL_TEST_JOBS:-3}" "$@"
   exit 0
 fi
-# Without arguments, the two fuzz targets whose builds compile most of the
-# backend (label fuzz-long, several minutes each) are left to scripts/fuzz.sh.
-[ $# -eq 0 ] && set -- -LE fuzz-long
 timed asan "$root/scripts/asan.sh" "$@"
 if [ "${VAREL_SKIP_TSAN:-0}" != "1" ]; then
   # The simulated phones of the ThreadSanitizer tests are the ASan build's.
