@@ -22,7 +22,7 @@ bool folderWritable(const QString &folder)
     return true;
 }
 
-// The base directory specification ignores relative values.
+// XDG base directories given as relative paths are ignored.
 QString xdgFolder(const QString &value, const QString &home, const QString &homeDefault)
 {
     const QString base = !value.isEmpty() && QDir::isAbsolutePath(value) ? value : home + homeDefault;

@@ -91,7 +91,7 @@ private slots:
         QTest::newRow("absolute") << "/var/x"
                                   << "/var/x/varelgroupcontrol"
                                   << "/var/x/varelgroupcontrol";
-        // The base directory specification says relative values are ignored.
+        // XDG base directories given as relative paths are ignored.
         QTest::newRow("relative ignored") << "rel/x"
                                           << "/home/op/.local/state/varelgroupcontrol"
                                           << "/home/op/.local/share/varelgroupcontrol";
