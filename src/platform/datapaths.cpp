@@ -36,6 +36,20 @@ QString installedDataFolder(const QString &appDir)
     return QDir::cleanPath(appDir + QStringLiteral("/../share/") + QLatin1String(kDataFolderName));
 }
 
+bool runsFromInstalledLayout(const QString &appDir)
+{
+    return QDir(appDir).dirName() == QLatin1String("bin") && QFileInfo(installedDataFolder(appDir)).isDir();
+}
+
+namespace {
+// An installed program's bin/ takes no logs or operator files, even when it
+// can be written (root, a prefix in the home folder).
+bool keepsOwnFiles(const QString &appDir)
+{
+    return !runsFromInstalledLayout(appDir) && folderWritable(appDir);
+}
+} // namespace
+
 QString userDataFolder(const QString &xdgDataHome, const QString &home)
 {
     return xdgFolder(xdgDataHome, home, QStringLiteral("/.local/share"));
@@ -77,7 +91,7 @@ QString programFilePath(const QString &fileName)
 
 QString operatorFileFolder(const QString &appDir, const QString &userData)
 {
-    return folderWritable(appDir) ? QDir::cleanPath(appDir) : QDir::cleanPath(userData);
+    return keepsOwnFiles(appDir) ? QDir::cleanPath(appDir) : QDir::cleanPath(userData);
 }
 
 QString userStateFolder(const QString &xdgStateHome, const QString &home)
@@ -87,7 +101,7 @@ QString userStateFolder(const QString &xdgStateHome, const QString &home)
 
 QString debugLogPath(const QString &appDir, const QString &xdgStateHome, const QString &home)
 {
-    if (folderWritable(appDir))
+    if (keepsOwnFiles(appDir))
         return QDir::cleanPath(appDir + QLatin1Char('/') + kLogName);
     const QString state = userStateFolder(xdgStateHome, home);
     QDir().mkpath(state);

@@ -17,6 +17,11 @@ inline constexpr char kDataFolderName[] = "varelgroupcontrol";
 // The installed data folder seen from a program folder: <appDir>/../share/varelgroupcontrol.
 QString installedDataFolder(const QString &appDir);
 
+// Whether a program folder is the bin/ of an installed layout (its data folder
+// at ../share/varelgroupcontrol exists): such a program is updated by its
+// package, never file by file.
+bool runsFromInstalledLayout(const QString &appDir);
+
 // The user's data folder for this program: $XDG_DATA_HOME/varelgroupcontrol,
 // else ~/.local/share/varelgroupcontrol.
 QString userDataFolder(const QString &xdgDataHome, const QString &home);

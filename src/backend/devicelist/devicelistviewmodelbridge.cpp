@@ -1,6 +1,7 @@
 #include "devicelist/devicelistviewmodelbridge.h"
 
 #include "bridge.h"
+#include "datapaths.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/mirrorstartwatch.h"
@@ -406,7 +407,8 @@ void DeviceListViewModelBridge::removeRemoteDeviceSelectDevice()
 
 QString DeviceListViewModelBridge::wallpaperPath(int number)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/wallpaper/%1.jpg").arg(number <= 0 ? 1 : number);
+    // Beside the program, in the user's data folder or in the installed data folder.
+    return platform::programFilePath(QStringLiteral("wallpaper/%1.jpg").arg(number <= 0 ? 1 : number));
 }
 
 void DeviceListViewModelBridge::setWallpaperNumberSelectDevice(int number)

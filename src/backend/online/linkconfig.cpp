@@ -58,8 +58,11 @@ QString rebuiltTag(bool closing, const QString &name, const QString &attributes)
         const QString key = m.captured(1).toLower();
         const QString value = attributeValue(m.captured(2));
         if (key == QLatin1String("href") && name == QLatin1String("a")) {
-            if (isWebUrl(value) || value.startsWith(QLatin1Char('#')))
-                out += quotedAttribute(key, value);
+            // The target is checked trimmed, so it is written trimmed: what is
+            // shown is what was checked.
+            const QString target = value.trimmed();
+            if (isWebUrl(target) || target.startsWith(QLatin1Char('#')))
+                out += quotedAttribute(key, target);
         } else if (key == QLatin1String("style") || key == QLatin1String("color")) {
             // Style sheets may fetch pictures; nothing here loads anything.
             if (!value.contains(QLatin1String("url"), Qt::CaseInsensitive))

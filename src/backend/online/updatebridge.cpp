@@ -5,6 +5,7 @@
 #include "online/linkconfig.h"
 #include "online/onlinebuiltins.h"
 #include "online/onlinenetwork.h"
+#include "datapaths.h"
 #include "updateinstaller.h"
 
 #include <QCoreApplication>
@@ -73,7 +74,8 @@ bool UpdateBridge::comesSecurely(const QUrl &url) const
 
 bool UpdateBridge::canInstallInApp(const QString &url) const
 {
-    return online::isPackageUrl(url) && comesSecurely(QUrl(url.trimmed()));
+    return online::isPackageUrl(url) && comesSecurely(QUrl(url.trimmed())) &&
+           !platform::runsFromInstalledLayout(m_appDir);
 }
 
 void UpdateBridge::checkForUpdate()
@@ -276,6 +278,10 @@ bool UpdateBridge::startInstall()
 {
     if (m_downloadedPath.isEmpty() || !QFileInfo::exists(m_downloadedPath) || !m_downloadSecure)
         return false;
+    if (platform::runsFromInstalledLayout(m_appDir)) {
+        qWarning().noquote() << "[Update] installed by a package; not replaced in place:" << m_appDir;
+        return false;
+    }
     platform::InstallerParams params;
     params.pid = m_pid;
     params.package = QFileInfo(m_downloadedPath).absoluteFilePath();

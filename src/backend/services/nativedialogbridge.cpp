@@ -1,6 +1,7 @@
 #include "services/nativedialogbridge.h"
 
 #include "appidentity.h"
+#include "datapaths.h"
 #include "desktopservices.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,8 @@ QString NativeDialogBridge::localDataPath() const
 
 QString NativeDialogBridge::scriptsPath() const
 {
-    return makeFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/scripts"));
+    return makeFolder(platform::operatorFileFolder(QCoreApplication::applicationDirPath(), platform::userDataFolder()) +
+                      QStringLiteral("/scripts"));
 }
 
 QString NativeDialogBridge::scriptsFolderUrl() const

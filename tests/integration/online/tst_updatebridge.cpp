@@ -229,6 +229,30 @@ private slots:
                  QStringLiteral("varel_update_%1_varel-update.bin").arg(QCoreApplication::applicationPid()));
     }
 
+    // A program in <prefix>/bin beside its share/ folder belongs to a package:
+    // the popup offers the download page, and nothing replaces its files.
+    void installedProgramOffersOnlyThePage()
+    {
+        const QByteArray content = packageContent();
+        m_https->put(QStringLiteral("VarelGroupControl.zip"), content);
+        const QString url = m_https->url(QStringLiteral("VarelGroupControl.zip"));
+        auto bridge = checked(*m_https, manifestFor(url, sha(content)));
+        QVERIFY(bridge);
+        QTemporaryDir prefix;
+        const QString bin = prefix.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        bridge->setInstallTarget(bin, QStringLiteral("VarelGroupControl"), 0);
+        QVERIFY(bridge->canInstallInApp(url));
+        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/varelgroupcontrol"))));
+        QVERIFY(!bridge->canInstallInApp(url));
+        QSignalSpy finished(bridge.get(), &UpdateBridge::downloadFinished);
+        bridge->startDownload(url);
+        QVERIFY(finished.wait(15000));
+        QVERIFY(finished.at(0).at(0).toBool());
+        QVERIFY(!bridge->startInstall());
+        QCOMPARE(QDir(bin).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
     // Only an HTTPS manifest naming an HTTPS package lets the program install.
     void plainHttpOffersOnlyThePage_data()
     {

@@ -108,16 +108,23 @@ private slots:
     void logPath_data()
     {
         QTest::addColumn<bool>("programFolderWritable");
-        QTest::newRow("writable program folder") << true;
+        QTest::addColumn<bool>("installedLayout");
+        QTest::newRow("writable program folder") << true << false;
         // /proc cannot be written to, not even by root.
-        QTest::newRow("read-only program folder") << false;
+        QTest::newRow("read-only program folder") << false << false;
+        // <prefix>/bin beside <prefix>/share/varelgroupcontrol, writable or not.
+        QTest::newRow("installed program") << false << true;
     }
     void logPath()
     {
         QFETCH(bool, programFolderWritable);
+        QFETCH(bool, installedLayout);
         QTemporaryDir root;
-        const QString appDir = programFolderWritable ? root.filePath(QStringLiteral("bin")) : QStringLiteral("/proc");
+        const QString appDir = programFolderWritable || installedLayout ? root.filePath(QStringLiteral("bin"))
+                                                                         : QStringLiteral("/proc");
         QDir().mkpath(appDir);
+        if (installedLayout)
+            QDir().mkpath(root.filePath(QStringLiteral("share/varelgroupcontrol")));
         const QString state = root.filePath(QStringLiteral("state"));
         const QString path = platform::debugLogPath(appDir, state, root.filePath(QStringLiteral("home")));
         const QString expected = programFolderWritable ? appDir + QStringLiteral("/varel_debug.log")

@@ -154,6 +154,8 @@ private slots:
             << "<span>y</span>";
         QTest::newRow("quote inside a value stays inside") << "<a href=\"https://h/x'onmouseover='y\">z</a>"
                                                            << "<a href='https://h/x&#39;onmouseover=&#39;y'>z</a>";
+        QTest::newRow("blanks around a link target") << "<a href=\" https://h/x\n\">y</a>"
+                                                     << "<a href='https://h/x'>y</a>";
         QTest::newRow("plain text and line breaks") << "a<br/>b < c"
                                                     << "a<br>b &lt; c";
     }
