@@ -28,3 +28,25 @@ function(varel_fake_adb dest mode)
     configure_file(${PROJECT_SOURCE_DIR}/tests/support/fake_adb.sh ${dest} @ONLY
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endfunction()
+
+# varel_program_files(TARGET [SERVER] [CATALOGUES] [COMPANION]): copies the
+# program files a test's program looks for beside itself (the server file,
+# the compiled catalogues, the companion package) next to its executable.
+function(varel_program_files target)
+    cmake_parse_arguments(P "SERVER;CATALOGUES;COMPANION" "" "" ${ARGN})
+    set(_dir $<TARGET_FILE_DIR:${target}>)
+    set(_commands)
+    if(P_SERVER)
+        add_dependencies(${target} qsc_server_file)
+        list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VAREL_SERVER_FILE} ${_dir}/scrcpy-server)
+    endif()
+    if(P_CATALOGUES)
+        add_dependencies(${target} varel_translations)
+        list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VAREL_TRANSLATION_QMS} ${_dir})
+    endif()
+    if(P_COMPANION)
+        add_dependencies(${target} varel_companion_apk)
+        list(APPEND _commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VAREL_COMPANION_APK} ${_dir}/VarelMirror.apk)
+    endif()
+    add_custom_command(TARGET ${target} POST_BUILD ${_commands})
+endfunction()

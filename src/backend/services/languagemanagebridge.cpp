@@ -36,8 +36,10 @@ LanguageManageBridge::LanguageManageBridge(QObject *parent)
 
 LanguageManageBridge::~LanguageManageBridge()
 {
-    if (m_translator)
-        QCoreApplication::removeTranslator(m_translator.get());
+    for (const auto *translator : {m_translator.get(), m_backendEnglish.get()}) {
+        if (translator)
+            QCoreApplication::removeTranslator(const_cast<QTranslator *>(translator));
+    }
 }
 
 LanguageManageBridge *LanguageManageBridge::instance()
@@ -91,13 +93,25 @@ qreal LanguageManageBridge::scaleFor(int storedPercent)
 
 void LanguageManageBridge::installTranslator(const QString &code)
 {
-    if (m_translator) {
-        QCoreApplication::removeTranslator(m_translator.get());
-        m_translator.reset();
+    for (auto *slot : {&m_translator, &m_backendEnglish}) {
+        if (*slot) {
+            QCoreApplication::removeTranslator(slot->get());
+            slot->reset();
+        }
     }
-    // English is the source language: no translator at all.
-    if (code != kChinese)
+    // English is the documents' source language; only the backend's Chinese
+    // messages need a catalogue, and without it they stay Chinese.
+    if (code != kChinese) {
+        auto english = std::make_unique<QTranslator>();
+        const QString path = translationFilePath(kEnglish);
+        if (english->load(path)) {
+            QCoreApplication::installTranslator(english.get());
+            m_backendEnglish = std::move(english);
+        } else {
+            qInfo().noquote() << "[language] no English catalogue of the backend's messages:" << path;
+        }
         return;
+    }
     const QString path = translationFilePath(code);
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(path)) {

@@ -48,6 +48,7 @@ public:
     // of the screen the main window opens on (0: unknown).
     static int sidebarWidthFor(int stored, int screenWidth);
     static qreal scaleFor(int storedPercent);
+    // The Chinese translator; English has none of its own.
     bool hasTranslator() const { return m_translator != nullptr; }
 
 signals:
@@ -58,5 +59,7 @@ private:
     void installTranslator(const QString &code);
 
     std::unique_ptr<QTranslator> m_translator;
+    // In English, the backend's Chinese source texts in English (en.qm).
+    std::unique_ptr<QTranslator> m_backendEnglish;
     QPointer<QQmlEngine> m_engine;
 };

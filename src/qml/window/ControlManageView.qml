@@ -9,7 +9,6 @@ Column {
     id: sidebar
 
     property var mainWindow: null
-    readonly property string laterTip: qsTr("Available in a later version")
     signal settingRequested()
 
     spacing: 6
@@ -31,16 +30,16 @@ Column {
 
             Repeater {
                 model: [
-                    { id: "sendFile", text: qsTr("Send file"), available: true },
-                    { id: "installApk", text: qsTr("Install apk"), available: true },
-                    { id: "adbCmd", text: qsTr("Adb cmd"), available: true },
-                    { id: "scanWifi", text: qsTr("Scan wifi"), available: true },
-                    { id: "faultDetect", text: qsTr("Fault detect"), available: true },
-                    { id: "textDistribute", text: qsTr("Text distribute"), available: true },
-                    { id: "deviceGroup", text: qsTr("Device group"), available: true },
-                    { id: "timedTask", text: qsTr("Timed task"), available: true },
-                    { id: "scriptManage", text: qsTr("Script manage"), available: true },
-                    { id: "setting", text: qsTr("Setting"), available: true }
+                    { id: "sendFile", text: qsTr("Send file") },
+                    { id: "installApk", text: qsTr("Install apk") },
+                    { id: "adbCmd", text: qsTr("Adb cmd") },
+                    { id: "scanWifi", text: qsTr("Scan wifi") },
+                    { id: "faultDetect", text: qsTr("Fault detect") },
+                    { id: "textDistribute", text: qsTr("Text distribute") },
+                    { id: "deviceGroup", text: qsTr("Device group") },
+                    { id: "timedTask", text: qsTr("Timed task") },
+                    { id: "scriptManage", text: qsTr("Script manage") },
+                    { id: "setting", text: qsTr("Setting") }
                 ]
                 GuardedButton {
                     objectName: "sidebar_" + modelData.id
@@ -50,8 +49,6 @@ Column {
                     bold: false
                     shrinkToFit: true
                     text: modelData.text
-                    available: modelData.available === true
-                    unavailableTip: sidebar.laterTip
                     onClicked: sidebar.trigger(modelData.id)
                 }
             }

@@ -30,6 +30,7 @@ grep -q "Package: varelgroupcontrol" <<<"$info" || fail "package name"
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
 for path in ./usr/bin/VarelGroupControl ./usr/share/varelgroupcontrol/scrcpy-server \
             ./usr/share/varelgroupcontrol/VarelMirror.apk ./usr/share/varelgroupcontrol/zh_CN.qm \
+            ./usr/share/varelgroupcontrol/en.qm \
             "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
             "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"

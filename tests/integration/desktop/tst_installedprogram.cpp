@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("server file") << "share/varelgroupcontrol/scrcpy-server" << false;
         QTest::newRow("companion package") << "share/varelgroupcontrol/VarelMirror.apk" << false;
         QTest::newRow("translation") << "share/varelgroupcontrol/zh_CN.qm" << false;
+        QTest::newRow("backend texts in English") << "share/varelgroupcontrol/en.qm" << false;
         QTest::newRow("desktop entry") << "share/applications/" APP_ID ".desktop" << false;
         QTest::newRow("icon") << "share/icons/hicolor/256x256/apps/" APP_ID ".png" << false;
         QTest::newRow("metainfo") << "share/metainfo/" APP_ID ".metainfo.xml" << false;
@@ -102,7 +103,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_prefix + QStringLiteral("/bin/varel_debug.log")));
     }
 
-    // Last: this run writes the log beside the installed program.
+    // An installed program writes its log in the user's state folder, even when
+    // its own folder could be written, and leaves bin/ as the package made it.
     void runsFromThePrefix()
     {
         testsupport::PhoneSimFixture::Options options;
@@ -128,7 +130,7 @@ private slots:
         app.start(program(), {});
         QVERIFY(app.waitForStarted());
 
-        const QString logPath = m_prefix + QStringLiteral("/bin/varel_debug.log");
+        const QString logPath = m_root.filePath(QStringLiteral("state/varelgroupcontrol/varel_debug.log"));
         auto log = [&logPath] {
             QFile f(logPath);
             return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -152,6 +154,8 @@ private slots:
         QVERIFY(app.waitForFinished(10000));
         // What the program said on its way out (a sanitizer's report) names the fault.
         QVERIFY2(app.exitCode() == 0, app.readAllStandardError().right(6000).constData());
+        QCOMPARE(QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{QStringLiteral("VarelGroupControl")});
     }
 };
 

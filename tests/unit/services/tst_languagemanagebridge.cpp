@@ -58,6 +58,9 @@ private slots:
         lang->setCurrentLanguage(QStringLiteral("en"));
         QVERIFY(!lang->hasTranslator());
         QCOMPARE(doc->property("text").toString(), QStringLiteral("Operation completed"));
+        // The backend's Chinese source texts have an English catalogue of their own.
+        QCOMPARE(QCoreApplication::translate("DeviceListViewModelBridge", "请先选择设备"),
+                 QStringLiteral("Please select a device first"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), QStringLiteral("en"));
         QCOMPARE(QSettings().value("VarelConfig/language").toString(), QStringLiteral("en"));
@@ -65,6 +68,7 @@ private slots:
 
         lang->setCurrentLanguage(QStringLiteral("zh_CN"));
         QCOMPARE(doc->property("text").toString(), QStringLiteral("操作完成"));
+        QCOMPARE(QCoreApplication::translate("DeviceListViewModelBridge", "请先选择设备"), QStringLiteral("请先选择设备"));
         lang->setQmlEngine(nullptr);
     }
 

@@ -1,0 +1,122 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+    <context>
+        <name>DeviceListViewModelBridge</name>
+        <message>
+            <source>请先选择设备</source>
+            <translation>Please select a device first</translation>
+        </message>
+        <message>
+            <source>脚本文件读取失败</source>
+            <translation>The script file could not be read</translation>
+        </message>
+        <message>
+            <source>脚本第 %1 行过长（超过 %2 个字符），未下发任何命令</source>
+            <translation>Script line %1 is too long (over %2 characters); no command was sent</translation>
+        </message>
+        <message>
+            <source>脚本中没有可执行的命令</source>
+            <translation>The script has no command to run</translation>
+        </message>
+        <message>
+            <source>脚本已下发 %1 条命令</source>
+            <translation>Script sent: %1 commands</translation>
+        </message>
+        <message>
+            <source>部分设备未安装脚本引擎，请先点“安装脚本引擎”(%1/%2)</source>
+            <translation>The script engine is missing on some devices; click "Install script engine" first (%1/%2)</translation>
+        </message>
+        <message>
+            <source>JS 脚本已下发到设备 Auto.js 引擎执行</source>
+            <translation>JS script sent to the Auto.js engine on the devices</translation>
+        </message>
+        <message>
+            <source>脚本引擎文件缺失: VarelMirror.apk</source>
+            <translation>Script engine file missing: VarelMirror.apk</translation>
+        </message>
+        <message>
+            <source>脚本引擎已安装到 %1 台设备</source>
+            <translation>Script engine installed on %1 devices</translation>
+        </message>
+        <message>
+            <source>脚本引擎安装失败 %1/%2 台：%3</source>
+            <translation>Script engine install failed on %1/%2 devices: %3</translation>
+        </message>
+        <message>
+            <source>脚本引擎安装中，请稍候（首次安装较慢）</source>
+            <translation>Installing the script engine, please wait (the first install is slow)</translation>
+        </message>
+        <message>
+            <source>脚本引擎授权命令已下发</source>
+            <translation>Script engine permission commands sent</translation>
+        </message>
+        <message>
+            <source>脚本引擎服务已启动</source>
+            <translation>Script engine service started</translation>
+        </message>
+        <message>
+            <source>脚本引擎卸载命令已下发</source>
+            <translation>Script engine uninstall command sent</translation>
+        </message>
+        <message>
+            <source>已停止选中设备上的所有脚本</source>
+            <translation>All scripts on the selected devices stopped</translation>
+        </message>
+        <message>
+            <source>已启用 ADB 键盘</source>
+            <translation>ADB keyboard enabled</translation>
+        </message>
+        <message>
+            <source>已禁用 ADB 键盘</source>
+            <translation>ADB keyboard disabled</translation>
+        </message>
+        <message>
+            <source>已将 ADB 键盘设为默认</source>
+            <translation>ADB keyboard set as default</translation>
+        </message>
+        <message>
+            <source>已启用Varel输入法</source>
+            <translation>Varel input method enabled</translation>
+        </message>
+        <message>
+            <source>已禁用Varel输入法</source>
+            <translation>Varel input method disabled</translation>
+        </message>
+        <message>
+            <source>已将Varel输入法设为默认</source>
+            <translation>Varel input method set as default</translation>
+        </message>
+        <message>
+            <source>分辨率设置已下发</source>
+            <translation>Resolution setting sent</translation>
+        </message>
+        <message>
+            <source>投屏方向已设置</source>
+            <translation>Mirror orientation set</translation>
+        </message>
+        <message>
+            <source>未找到对应编号的壁纸文件</source>
+            <translation>No wallpaper file with this number was found</translation>
+        </message>
+        <message>
+            <source>壁纸已推送，请在设备上设置</source>
+            <translation>Wallpaper pushed; set it on the device</translation>
+        </message>
+        <message>
+            <source>已清除选中设备的定时任务</source>
+            <translation>Timed tasks of the selected devices cleared</translation>
+        </message>
+        <message>
+            <source>已清除 %1 台历史设备</source>
+            <translation>%1 history devices removed</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingWindow</name>
+        <message>
+            <source>原画</source>
+            <translation>Original</translation>
+        </message>
+    </context>
+</TS>
