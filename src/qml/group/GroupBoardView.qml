@@ -518,8 +518,8 @@ Column {
                         visible: height > 0
                         clip: true
                         interactive: false
-                        cellWidth: 28
-                        cellHeight: 28
+                        cellWidth: 36
+                        cellHeight: 30
                         model: tileProxy
                         onContentYChanged: if (board.bandSection === section) Qt.callLater(board.bandRecompute)
                         WheelHandler {
@@ -538,15 +538,21 @@ Column {
                             objectName: "numberTile"
                             readonly property var device: model.deviceViewModel
                             readonly property bool picked: device ? device.select : false
-                            width: 24
-                            height: 20
+                            width: 32
+                            height: 24
                             radius: 4
                             color: picked ? FluentTheme.controlAccent : tileHover.containsMouse ? FluentTheme.listViewHovered : FluentTheme.checkBoxBackground
                             border.width: 1
                             border.color: picked ? FluentTheme.controlAccent : FluentTheme.divider
+                            // Numbers run past 999 on large farms: shrink rather than cut.
                             FluentText {
-                                anchors.centerIn: parent
-                                font.pointSize: FluentTheme.textSize * 0.7
+                                anchors.fill: parent
+                                anchors.margins: 2
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                fontSizeMode: Text.Fit
+                                minimumPointSize: 6
+                                font.pointSize: FluentTheme.textSize * 0.85
                                 color: parent.picked ? FluentTheme.controlAccentText : FluentTheme.text
                                 text: parent.device ? parent.device.number : ""
                             }
