@@ -4,6 +4,7 @@
 // file order, the engine's install reaches them, read-me files get no button;
 // screenshots of both menus in both themes and both languages.
 #include "mainwindowworld.h"
+#include "quickitems.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -23,24 +24,11 @@ class TestScriptMenus : public QObject
 
     QObject *config() const { return qvariant_cast<QObject *>(m_world.window->property("config")); }
     QObject *menu(const char *name) const { return m_world.window->findChild<QObject *>(QLatin1String(name)); }
-    // Repeater delegates have no object parent: look through the item tree.
-    static QQuickItem *findItem(QQuickItem *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *item(const QString &name) const { return findItem(m_world.window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return quickitems::find(m_world.window->contentItem(), name); }
     QQuickItem *itemIn(const char *menuName, const QString &name) const
     {
         QObject *m = menu(menuName);
-        return m ? findItem(qvariant_cast<QQuickItem *>(m->property("contentItem")), name) : nullptr;
+        return m ? quickitems::find(qvariant_cast<QQuickItem *>(m->property("contentItem")), name) : nullptr;
     }
     QString toastText() const
     {

@@ -8,6 +8,7 @@
 #include "discovery/scanwifibridge.h"
 #include "displayguard.h"
 #include "mainwindowworld.h"
+#include "quickitems.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -33,19 +34,7 @@ class TestBatchWindows : public QObject
     {
         return m_world.window->findChild<QQuickWindow *>(QLatin1String(name));
     }
-    // The first item of that name under the window's content, through the
-    // item tree (delegates of views and repeaters are no QObject children).
-    static QQuickItem *item(QQuickWindow *window, const QString &name)
-    {
-        QList<QQuickItem *> todo{window->contentItem()};
-        while (!todo.isEmpty()) {
-            QQuickItem *i = todo.takeFirst();
-            if (i->objectName() == name)
-                return i;
-            todo << i->childItems();
-        }
-        return nullptr;
-    }
+    static QQuickItem *item(QQuickWindow *window, const QString &name) { return quickitems::find(window, name); }
     QString toastText() const
     {
         QObject *t = m_world.window->findChild<QObject *>(QStringLiteral("mainToast"));

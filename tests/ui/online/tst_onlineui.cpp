@@ -9,6 +9,7 @@
 #include "displayguard.h"
 #include "onlineserver.h"
 #include "phonesimfixture.h"
+#include "quickitems.h"
 #include "services/languagemanagebridge.h"
 
 #include <QCryptographicHash>
@@ -63,23 +64,10 @@ class TestOnlineUi : public QObject
         QVERIFY(window->grabWindow().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name)));
     }
 
-    // Repeater rows are items of the title bar, not its QObject children.
-    static QQuickItem *findItem(QQuickItem *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
 
     QString titleLinkText(int i)
     {
-        QQuickItem *link = findItem(m_window->contentItem(), QStringLiteral("titleLink%1").arg(i));
+        QQuickItem *link = quickitems::find(m_window->contentItem(), QStringLiteral("titleLink%1").arg(i));
         return link ? link->property("text").toString() : QString();
     }
 
