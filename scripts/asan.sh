@@ -56,22 +56,25 @@ SUPP
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 halt_on_error=1 exitcode=67 detect_stack_use_after_return=0 ${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$supp print_suppressions=1 ${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 exitcode=68 ${UBSAN_OPTIONS:-}"
+# Qt and Mesa unload plugins and drivers before the exit leak check; what those
+# modules' globals pointed at then looks leaked, with no module left to name.
+# A dlclose that unloads nothing keeps them mapped, so such blocks stay
+# reachable. It is preloaded into every process of the run (adb included,
+# which it does not change), hence the link-order check is off.
+keep="$build/keep-modules.so"
+printf 'int dlclose(void *handle) { (void)handle; return 0; }\n' | cc -shared -fPIC -O2 -x c -o "$keep" -
+export LD_PRELOAD="$keep${LD_PRELOAD:+:$LD_PRELOAD}"
+export ASAN_OPTIONS="$ASAN_OPTIONS verify_asan_link_order=0"
 # The simulated phones of the fixture come from this build too.
 export VAREL_PHONESIM="$build/bin/phonesim"
 cd "$build"
 # The fuzz tests (label fuzz) build their targets with clang and its own
-# sanitizers; -LE fuzz leaves them out.
+# sanitizers.
 jobs_t="${VAREL_ASAN_TEST_JOBS:-2}"
 if [ $# -gt 0 ]; then
   locked ctest --output-on-failure --parallel "$jobs_t" "$@"
   exit 0
 fi
 # The default run. The two fuzz targets whose builds compile most of the
-# backend (label fuzz-long) are left to scripts/fuzz.sh. The window tests
-# (tests/ui, listed in window-tests.txt by the configure step) run without the exit leak check: a library Qt unloads before
-# that check leaves two blocks it can no longer name, so no suppression can
-# reach them; memory errors and undefined behaviour are still caught there,
-# and every other test keeps the leak check.
-windows="^($(paste -sd'|' "$build/window-tests.txt"))\$"
-locked ctest --output-on-failure --parallel "$jobs_t" -LE fuzz-long -E "$windows"
-ASAN_OPTIONS="$ASAN_OPTIONS detect_leaks=0" locked ctest --output-on-failure --parallel "$jobs_t" -R "$windows"
+# backend (label fuzz-long) are left to scripts/fuzz.sh.
+locked ctest --output-on-failure --parallel "$jobs_t" -LE fuzz-long

@@ -118,13 +118,6 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_root.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_STATE_HOME"), m_root.filePath(QStringLiteral("state")));
-        // Under AddressSanitizer: this run checks the installed layout. The
-        // window's GL driver is unloaded before the exit leak check, which then
-        // reports its blocks with no stack to name; the program's own leaks are
-        // checked by the start-up and window tests.
-        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-            env.insert(QStringLiteral("ASAN_OPTIONS"),
-                       env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(" detect_leaks=0"));
         QProcess app;
         app.setProcessEnvironment(env);
         app.start(program(), {});
