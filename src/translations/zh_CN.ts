@@ -2536,8 +2536,8 @@
         <translation>本机 (%1)</translation>
     </message>
     <message>
-        <source>%1 phones</source>
-        <translation>%1 台手机</translation>
+        <source>phones: %1</source>
+        <translation>手机：%1 台</translation>
     </message>
     <message>
         <source>The local adb server; phones on USB or connected here</source>

@@ -39,7 +39,7 @@ SettingSection {
             objectName: "adbServerRow" + index
             label: modelData.local ? qsTr("This PC (%1)").arg(modelData.host + ":" + modelData.port)
                                    : modelData.host + ":" + modelData.port
-            note: qsTr("%1 phones").arg(modelData.phones)
+            note: qsTr("phones: %1").arg(modelData.phones)
             hint: modelData.local ? qsTr("The local adb server; phones on USB or connected here")
                                   : ""
 
@@ -55,18 +55,15 @@ SettingSection {
             FluentText {
                 objectName: "reachText"
                 height: 32
-                width: 90
+                width: Math.max(implicitWidth, 84)
                 text: section.reachText(modelData.reachability)
                 color: modelData.reachability === 0 ? "#d1242f" : FluentTheme.text
             }
-            FluentButton {
+            FitButton {
                 objectName: "editServerButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !modelData.local
-                width: 60
                 height: 28
-                leftPadding: 4
-                rightPadding: 4
                 text: qsTr("Edit")
                 onClicked: {
                     section.editingRow = index
@@ -75,14 +72,11 @@ SettingSection {
                     portField.text = String(modelData.port)
                 }
             }
-            FluentButton {
+            FitButton {
                 objectName: "removeServerButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !modelData.local
-                width: 60
                 height: 28
-                leftPadding: 4
-                rightPadding: 4
                 text: qsTr("Remove")
                 onClicked: {
                     section.error = AdbServers.removeServer(index)
@@ -124,14 +118,11 @@ SettingSection {
             enabled: hostField.text.trim().length > 0 && portField.text.length > 0
             onClicked: section.submit()
         }
-        FluentButton {
+        FitButton {
             objectName: "adbServerCancelButton"
             anchors.verticalCenter: parent.verticalCenter
             visible: section.editingRow > 0
-            width: 60
             height: 28
-            leftPadding: 4
-            rightPadding: 4
             text: qsTr("Cancel")
             onClicked: {
                 section.editingRow = 0
