@@ -901,6 +901,14 @@
 <context>
     <name>FaultDetectWindow</name>
     <message>
+        <source>Host</source>
+        <translation>主机</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>本机</translation>
+    </message>
+    <message>
         <source>Fault detect</source>
         <translation>故障检测</translation>
     </message>
