@@ -52,8 +52,10 @@ DeviceManager::DeviceManager(DeviceListModel *model, QObject *parent)
 DeviceManager::~DeviceManager()
 {
     // The listings' processes end with this object and report nothing more.
-    for (const auto &scan : m_remote)
+    for (const auto &scan : m_remote) {
+        scan->limit->disconnect(this);
         scan->process->disconnect(this);
+    }
 }
 
 quint16 DeviceManager::localServerPort()
@@ -113,6 +115,9 @@ void DeviceManager::setServers(const QList<Server> &servers)
         }
         dropServerDevices(scan->server);
         m_reach.remove(scan->server.key());
+        // Nothing of a dropped listing reports any more: its state goes now.
+        scan->limit->stop();
+        scan->limit->disconnect(this);
         scan->process->disconnect(this);
         scan->process->deleteLater();
         it = m_remote.erase(it);
