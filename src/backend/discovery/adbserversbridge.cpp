@@ -50,14 +50,18 @@ QVariantList AdbServersBridge::servers() const
 
 QString AdbServersBridge::checked(const QString &host, const QString &port, int skipRow, QString *key) const
 {
-    const QString h = host.trimmed();
+    // adb starts a server of its own for "localhost" when none answers there,
+    // on every listing; the address never does that.
+    QString h = host.trimmed();
+    if (h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        h = QStringLiteral("127.0.0.1");
     const QString p = port.trimmed();
     Server server;
     if (!qsc::adbtarget::isValidHost(h))
         return tr("Enter a host name or an IPv4 address");
     if (!qsc::adbtarget::parseServerKey(QStringLiteral("%1:%2").arg(h, p), &server))
         return tr("The port is a number from 1 to 65535");
-    const bool loopback = h == QLatin1String("localhost") || h.startsWith(QLatin1String("127."));
+    const bool loopback = h.startsWith(QLatin1String("127."));
     if (loopback && server.port == DeviceManager::localServerPort())
         return tr("This is the local adb server, which is always listed");
     const QList<Server> current = m_manager ? m_manager->servers() : QList<Server>();

@@ -227,6 +227,18 @@ private slots:
         QVERIFY(bridge.servers().first().toMap().value(QStringLiteral("local")).toBool());
     }
 
+    // adb would start a server of its own on a "localhost" port nobody serves.
+    void localhostIsStoredAsTheAddress()
+    {
+        qunsetenv("ANDROID_ADB_SERVER_PORT");
+        DeviceListModel model;
+        DeviceManager manager(&model);
+        AdbServersBridge bridge(&manager, &model);
+        QCOMPARE(bridge.addServer(QStringLiteral("LocalHost"), QStringLiteral("6000")), QString());
+        QCOMPARE(QSettings().value(kServersKey).toStringList(), QStringList{QStringLiteral("127.0.0.1:6000")});
+        QVERIFY(!bridge.addServer(QStringLiteral("127.0.0.1"), QStringLiteral("6000")).isEmpty());
+    }
+
     void editAndRemoveKeepTheLocalServer()
     {
         QSettings().setValue(kServersKey,
