@@ -3,6 +3,7 @@
 // targets' control sockets, and the bare loopback writes beside them.
 #include "fanout.h"
 
+#include "adbprocesstarget.h"
 #include "control/controller.h"
 #include "control/controlmsg.h"
 #include "mirror/qmldevicecontroller.h"
@@ -14,11 +15,13 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -108,17 +111,81 @@ private:
     pid_t m_reader = -1;
 };
 
-// For the diagnostics: the phone's state in the device list, -1 when it is not listed.
-int stateOf(const MirrorWorld &world, int phone)
+// The other adb servers of a split fan-out: each in network mode on a free
+// loopback port, its share of the phones moved to it from the local server.
+class ExtraServers
 {
-    const QmlDevice *d = world.device(phone);
-    return d ? d->deviceState() : -1;
+public:
+    ~ExtraServers()
+    {
+        for (auto &p : m_servers) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    static QProcessEnvironment environment()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ANDROID_ADB_SERVER_PORT"));
+        for (const char *key : {"ADB_MDNS", "ADB_USB", "ADB_EMU"})
+            env.insert(QLatin1String(key), QStringLiteral("0"));
+        return env;
+    }
+    static bool adb(quint16 port, const QStringList &args, QString *out = nullptr)
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(testsupport::PhoneSimFixture::adbProgram(),
+                QStringList{QStringLiteral("-P"), QString::number(port)} + args);
+        if (!p.waitForFinished(15000))
+            return false;
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // One more server; its port, or 0 when it did not come up.
+    quint16 start()
+    {
+        const auto port = static_cast<quint16>(testsupport::PhoneSimFixture::freeTcpPort());
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(environment());
+        p->start(testsupport::PhoneSimFixture::adbProgram(),
+                 {QStringLiteral("-a"), QStringLiteral("-P"), QString::number(port), QStringLiteral("nodaemon"),
+                  QStringLiteral("server")});
+        if (!p->waitForStarted(5000))
+            return 0;
+        m_servers.push_back(std::move(p));
+        for (int i = 0; i < 100; ++i) {
+            if (adb(port, {QStringLiteral("devices")}))
+                return port;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_servers;
+};
+
+// Phone `i`'s device id: targets go round the servers, the host and the
+// loaded phones stay on the local one.
+QString idOf(const MirrorWorld &world, const std::vector<quint16> &ports, int targets, int i)
+{
+    const int server = i >= 1 && i <= targets ? i % int(ports.size() + 1) : 0;
+    if (server == 0)
+        return world.sim->serial(i);
+    qsc::adbtarget::Server s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = ports[size_t(server - 1)];
+    return qsc::adbtarget::deviceId(world.sim->serial(i), s);
 }
 
 } // namespace
 
-FanOutResult fanOut(int targets, int loaded)
+FanOutResult fanOut(int targets, int loaded, int servers)
 {
+    if (servers <= 0)
+        servers = qMax(1, qEnvironmentVariableIntValue("VAREL_FANOUT_SERVERS"));
     FanOutResult result;
     const int presses = 200;
     // Forked before the world starts, while this process is small.
@@ -136,20 +203,75 @@ FanOutResult fanOut(int targets, int loaded)
         result.lost = -1;
         return result;
     }
+    ExtraServers extra;
+    std::vector<quint16> ports;
+    for (int k = 1; k < servers; ++k) {
+        const quint16 port = extra.start();
+        if (port == 0) {
+            std::fprintf(stderr, "fan-out: adb server %d did not start\n", k + 1);
+            world.stop();
+            result.lost = -1;
+            return result;
+        }
+        ports.push_back(port);
+    }
+    const auto id = [&](int i) { return idOf(world, ports, targets, i); };
+    const auto device = [&](int i) { return world.model->getBySerial(id(i)); };
+    const auto stateOf = [&](int i) {
+        const QmlDevice *d = device(i);
+        return d ? d->deviceState() : -1;
+    };
+    if (!ports.empty()) {
+        const quint16 local = quint16(world.sim->adbPort());
+        QList<qsc::adbtarget::Server> list;
+        for (quint16 port : ports) {
+            qsc::adbtarget::Server s;
+            s.host = QStringLiteral("127.0.0.1");
+            s.port = port;
+            list << s;
+        }
+        for (int i = 1; i <= targets; ++i) {
+            const qsc::adbtarget::Server s = qsc::adbtarget::serverOf(id(i));
+            if (s.isLocal())
+                continue;
+            ExtraServers::adb(local, {QStringLiteral("disconnect"), world.sim->serial(i)});
+            ExtraServers::adb(s.port, {QStringLiteral("connect"), world.sim->serial(i)});
+        }
+        world.scanner->setServers(list);
+        world.scanner->scanNow();
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < o.phones; ++i) {
+                    if (stateOf(i) != QmlDevice::Connected)
+                        return false;
+                }
+                return true;
+            },
+            60000);
+        if (!listed) {
+            std::fprintf(stderr, "fan-out: not every phone was listed on its server\n");
+            world.stop();
+            result.lost = -1;
+            return result;
+        }
+    }
+    const auto waitForState = [&](int i, int state, int timeoutMs) {
+        return QTest::qWaitFor([&] { return stateOf(i) == state; }, timeoutMs);
+    };
     for (int i = 0; i < o.phones; ++i)
-        world.mirror->startMirror(world.sim->serial(i), false);
+        world.mirror->startMirror(id(i), false);
     // A session whose start failed under the start-up load is asked again
     // once, as a user would; the benchmark says so.
     int notMirroring = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         notMirroring = 0;
         for (int i = 0; i < o.phones; ++i) {
-            if (world.waitForState(i, QmlDevice::Mirroring, 60000) || i > targets)
+            if (waitForState(i, QmlDevice::Mirroring, 60000) || i > targets)
                 continue;
-            std::fprintf(stderr, "fan-out: phone %d is not mirroring (state %d)%s\n", i, stateOf(world, i),
+            std::fprintf(stderr, "fan-out: phone %d is not mirroring (state %d)%s\n", i, stateOf(i),
                          attempt == 0 ? "; asked again" : "");
             if (attempt == 0)
-                world.mirror->startMirror(world.sim->serial(i), false);
+                world.mirror->startMirror(id(i), false);
             ++notMirroring;
         }
         if (notMirroring == 0)
@@ -161,16 +283,16 @@ FanOutResult fanOut(int targets, int loaded)
         return result;
     }
     for (int i = 1; i <= targets; ++i)
-        world.device(i)->setSelect(true);
-    world.device(0)->setHostControl(true);
-    auto *host = qobject_cast<QmlDeviceController *>(world.device(0)->deviceControllerViewModel());
+        device(i)->setSelect(true);
+    device(0)->setHostControl(true);
+    auto *host = qobject_cast<QmlDeviceController *>(device(0)->deviceControllerViewModel());
     // The targets' control connections themselves (adb to the phone), for
     // writes that skip the console's input path (only its kernel write, which
     // keeps Qt's queue in order): a session's only plain QTcpSocket child is
     // its control socket.
     std::vector<QPointer<QTcpSocket>> controlSockets;
     for (int i = 1; i <= targets; ++i) {
-        QPointer<qsc::IDevice> d = qsc::IDeviceManage::getInstance().getDevice(world.sim->serial(i));
+        QPointer<qsc::IDevice> d = qsc::IDeviceManage::getInstance().getDevice(id(i));
         for (QTcpSocket *s : d ? d->findChildren<QTcpSocket *>() : QList<QTcpSocket *>()) {
             if (s->metaObject() == &QTcpSocket::staticMetaObject && s->state() == QAbstractSocket::ConnectedState)
                 controlSockets.push_back(s);
@@ -238,7 +360,7 @@ FanOutResult fanOut(int targets, int loaded)
     for (int phone = 1; phone <= targets; ++phone) {
         if (downs[size_t(phone)].size() < size_t(presses))
             std::fprintf(stderr, "fan-out: phone %d got %zu of %d presses (state %d)\n", phone,
-                         downs[size_t(phone)].size(), presses, stateOf(world, phone));
+                         downs[size_t(phone)].size(), presses, stateOf(phone));
     }
     std::vector<double> arrival;
     for (int n = 0; n < presses; ++n) {

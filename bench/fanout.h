@@ -21,7 +21,10 @@ struct FanOutResult
 // Host input to N targets: one host press/release pair through the host's
 // controller, which writes the copies to every target's control socket before
 // it returns (no random delay); the phones' event logs tell when each copy
-// arrived. `loaded` more phones mirror a rich stream meanwhile.
-FanOutResult fanOut(int targets, int loaded);
+// arrived. `loaded` more phones mirror a rich stream meanwhile. With
+// `servers` above 1 the targets are split over that many adb servers (the
+// local one and more in network mode on loopback, as other PCs' servers would
+// be); 0 takes VAREL_FANOUT_SERVERS, else 1.
+FanOutResult fanOut(int targets, int loaded, int servers = 0);
 
 } // namespace bench

@@ -6,6 +6,7 @@
 #   scripts/bench.sh --quick         fewer counts and shorter windows, about 3 minutes
 #   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48 --rounds 5
 #       --seconds 10 --content texture|plain --fanout 10,50,100 --fanout-load 40
+#   scripts/bench.sh --servers       only the fan-out to 60 targets on one adb server and split over three
 # VAREL_DECODER_THREADS (default 1 here: one decoding thread per session, like the bare loop).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,6 +18,20 @@ else
   cmake "$build" -DVAREL_BUILD_BENCH=ON >/dev/null
 fi
 cmake --build "$build" -j2 --target bench_mirror bench_devicelist phonesim
+# --servers: only the fan-out across adb servers, 60 targets on the local server
+# and then the same 60 split over three (the local one and two on loopback).
+if [ "${1:-}" = "--servers" ]; then
+  echo "Machine: $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  for servers in 1 3; do
+    echo
+    echo "## Group input to 60 targets on $servers adb server(s)"
+    VAREL_FANOUT_SERVERS=$servers VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" \
+      --phones "" --main-phones "" --fanout 60 --fanout-load 0 \
+      2> >(grep --line-buffered -E '^(fan-out|phonesim|could not)' >&2) | sed -n '/^### Group input/,$p' \
+      || echo "(bench_mirror failed: $?)"
+  done
+  exit 0
+fi
 args=("$@")
 if [ "${1:-}" = "--quick" ]; then
   args=(--phones 1,16,48 --main-phones 16 --seconds 6 --rounds 3 --fanout 10,100 "${@:2}")

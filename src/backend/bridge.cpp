@@ -9,6 +9,7 @@
 #include "devicelist/groupviewmodelbridge.h"
 #include "devicelist/qmldevice.h"
 #include "discovery/adbbridge.h"
+#include "discovery/adbserversbridge.h"
 #include "discovery/devicemanager.h"
 #include "discovery/scanwifibridge.h"
 #include "discovery/setupcheck.h"
@@ -165,6 +166,11 @@ void registerTypes()
     qmlRegisterType<GroupFilterProxyModelBridge>(kModule, 1, 0, "GroupFilterProxyModel");
     qmlRegisterSingletonType<AdbBridge>(kModule, 1, 0, "AdbBridge", createAdbBridge);
     qmlRegisterSingletonType<AdbCommandBridge>(kModule, 1, 0, "AdbCommandBridge", createAdbCommandBridge);
+    // The adb servers of other machines whose phones this console lists.
+    qmlRegisterSingletonType<AdbServersBridge>(kModule, 1, 0, "AdbServers", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        static AdbServersBridge *servers = new AdbServersBridge(deviceManager(), sharedModel());
+        return sharedWithEngine(servers);
+    });
     qmlRegisterSingletonType<ScanWifiBridge>(kModule, 1, 0, "ScanWifiViewModel", createScanWifi);
     qmlRegisterSingletonType<LanguageManageBridge>(kModule, 1, 0, "LanguageManage", createLanguageManage);
     qmlRegisterSingletonType<NativeDialogBridge>(kModule, 1, 0, "NativeDialog", createNativeDialog);

@@ -27,7 +27,9 @@ public:
     explicit AdbProcess(QObject *parent = nullptr);
     ~AdbProcess() override;
 
-    // An empty serial passes no "-s": adb then talks to its only device.
+    // `serial` is a device id (adbprocesstarget.h): a phone of another adb
+    // server is reached through that server. An empty serial passes no "-s":
+    // adb then talks to its only device.
     void execute(const QString &serial, const QStringList &args);
     void setShowTouchesEnabled(const QString &serial, bool enable);
     void forward(const QString &serial, quint16 localPort, const QString &deviceSocketName);

@@ -1,5 +1,6 @@
 #include "adbprocessimpl.h"
 
+#include "adbprocesstarget.h"
 #include "termination.h"
 
 #include <QCoreApplication>
@@ -68,9 +69,7 @@ void AdbProcessImpl::execute(const QString &serial, const QStringList &args)
     m_errorOutput.clear();
     m_silenced = false;
 
-    QStringList adbArgs;
-    if (!serial.isEmpty())
-        adbArgs << "-s" << serial;
+    QStringList adbArgs = adbtarget::argsFor(serial);
     adbArgs << args;
 
     const QString adb = getAdbPath();
@@ -148,6 +147,8 @@ void AdbProcessImpl::setAdbPathOverride(const QString &path)
 {
     QMutexLocker locker(&s_pathMutex);
     g_adbPath = path;
+    // The override comes before the places a cached path may have come from.
+    s_adbPath.clear();
 }
 
 QString AdbProcessImpl::findAdbPath()
@@ -172,9 +173,12 @@ QString AdbProcessImpl::findAdbPath()
 QString AdbProcessImpl::getAdbPath()
 {
     {
+        // A path found earlier holds while the file is there; one that went
+        // away is searched again, as is a failed search (adb installed later).
         QMutexLocker locker(&s_pathMutex);
-        if (!s_adbPath.isEmpty())
+        if (!s_adbPath.isEmpty() && QFileInfo(s_adbPath).isFile())
             return s_adbPath;
+        s_adbPath.clear();
     }
     const QString found = findAdbPath();
     if (found.isEmpty()) {

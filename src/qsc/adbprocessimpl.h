@@ -18,6 +18,8 @@ public:
     explicit AdbProcessImpl(QObject *parent = nullptr);
     ~AdbProcessImpl() override;
 
+    // `serial` is a device id (see adbprocesstarget.h): a device of another
+    // adb server gets "-H host -P port" before its "-s serial".
     void execute(const QString &serial, const QStringList &args);
     // Gives up on `impl`: its command is killed and reports nothing more, and
     // the object deletes itself once the child has ended (at the latest with
@@ -26,7 +28,8 @@ public:
     QString getStdOut() const { return m_standardOutput; }
     QString getErrorOut() const { return m_errorOutput; }
 
-    // Resolved once per process and cached; empty (and retried next time) when not found.
+    // Cached while the file found stays in place; empty (and searched again
+    // next time) when not found.
     static QString getAdbPath();
     // The same search without the cache: "VRSCRCPY_ADB_PATH", the override, the
     // program folder, then PATH.

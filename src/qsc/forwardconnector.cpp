@@ -32,7 +32,10 @@ void ForwardConnector::connectNext(QTcpSocket *socket, Stage stage)
     connect(socket, &QAbstractSocket::connected, this, &ForwardConnector::onConnected);
     connect(socket, &QAbstractSocket::errorOccurred, this, &ForwardConnector::onSocketFailed, Qt::QueuedConnection);
     m_timer.start(kSocketWaitMs);
-    socket->connectToHost(QHostAddress::LocalHost, m_port);
+    if (m_host.isEmpty())
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+    else
+        socket->connectToHost(m_host, m_port);
 }
 
 void ForwardConnector::onConnected()

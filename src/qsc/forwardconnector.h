@@ -34,6 +34,9 @@ public:
 
     ForwardConnector(quint16 port, bool audio, QObject *parent = nullptr);
 
+    // The machine whose adb server holds the forward port; empty: this one.
+    void setHost(const QString &host) { m_host = host; }
+
     // finished() follows from the event loop, exactly once.
     void start();
 
@@ -62,6 +65,7 @@ private:
 
     quint16 m_port;
     bool m_audio;
+    QString m_host;
     Stage m_stage = Stage::Idle;
     QTimer m_timer;
     QPointer<VideoSocket> m_video;

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "adbprocesstarget.h"
 #include "deviceinforeader.h"
 
 #include <QDebug>
@@ -241,7 +242,9 @@ void Server::onWorkProcessResult(AdbProcess::ADB_EXEC_RESULT result)
     case StepChmodServer:
         if (!ok)
             qWarning("adb chmod server failed (continuing)");
-        if (m_params.useReverse) {
+        // A reverse tunnel makes the phone dial its own adb server's machine,
+        // which for a phone of another server is not this one.
+        if (m_params.useReverse && adbtarget::serverOf(m_params.serial).isLocal()) {
             m_serverStartStep = StepEnableTunnelReverse;
         } else {
             m_tunnelForward = true;
@@ -431,6 +434,8 @@ void Server::tryConnectForward()
     if (m_connector)
         return;
     m_connector = new ForwardConnector(m_params.localPort, m_params.audio, this);
+    // The forward port listens on the machine of the phone's adb server.
+    m_connector->setHost(adbtarget::serverOf(m_params.serial).host);
     connect(m_connector, &ForwardConnector::finished, this, &Server::onForwardAttempt);
     m_connector->start();
 }

@@ -1,6 +1,8 @@
 // Server: brings one device from "visible to adb" to open video, audio and
 // control sockets and a completed handshake: push, chmod, tunnel (reverse,
-// forward as fallback), app_process, then accept or connect the sockets.
+// forward as fallback; forward only for a phone of another PC's adb server,
+// whose host the sockets then connect to), app_process, then accept or
+// connect the sockets.
 #pragma once
 
 #include "adbprocess.h"

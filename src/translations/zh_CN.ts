@@ -29,6 +29,100 @@
     </message>
 </context>
 <context>
+    <name>AdbServersBridge</name>
+    <message>
+        <source>Enter a host name or an IPv4 address</source>
+        <translation>请输入主机名或 IPv4 地址</translation>
+    </message>
+    <message>
+        <source>The port is a number from 1 to 65535</source>
+        <translation>端口须为 1 到 65535 之间的数字</translation>
+    </message>
+    <message>
+        <source>This is the local adb server, which is always listed</source>
+        <translation>这是本机的 ADB 服务器，它始终在列表中</translation>
+    </message>
+    <message>
+        <source>This server is already in the list</source>
+        <translation>该服务器已在列表中</translation>
+    </message>
+    <message>
+        <source>The local adb server cannot be changed</source>
+        <translation>本机的 ADB 服务器不能修改</translation>
+    </message>
+    <message>
+        <source>The local adb server cannot be removed</source>
+        <translation>本机的 ADB 服务器不能移除</translation>
+    </message>
+</context>
+<context>
+    <name>AdbServersSection</name>
+    <message>
+        <source>answering</source>
+        <translation>可连接</translation>
+    </message>
+    <message>
+        <source>not reachable</source>
+        <translation>无法连接</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>检查中…</translation>
+    </message>
+    <message>
+        <source>Adb servers</source>
+        <translation>ADB 服务器</translation>
+    </message>
+    <message>
+        <source>This PC (%1)</source>
+        <translation>本机 (%1)</translation>
+    </message>
+    <message>
+        <source>phones: %1</source>
+        <translation>手机：%1 台</translation>
+    </message>
+    <message>
+        <source>The local adb server; phones on USB or connected here</source>
+        <translation>本机的 ADB 服务器：USB 手机及在本机连接的手机</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Change server</source>
+        <translation>修改服务器</translation>
+    </message>
+    <message>
+        <source>Add a server</source>
+        <translation>添加服务器</translation>
+    </message>
+    <message>
+        <source>On the other PC run: adb -a -P 5037 nodaemon server</source>
+        <translation>在另一台电脑上运行：adb -a -P 5037 nodaemon server</translation>
+    </message>
+    <message>
+        <source>host or IP</source>
+        <translation>主机名或 IP</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>AddShellPopup</name>
     <message>
         <source>Name</source>
@@ -487,6 +581,10 @@
     <message>
         <source>Set ADB keyboard as default</source>
         <translation>将 ADB 键盘设为默认</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>本机</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,27 @@
 #include "devicelist/qmldevice.h"
 
+#include "adbprocesstarget.h"
 #include "appidentity.h"
 #include "mirror/mirrormanager.h"
 #include "mirror/qmldevicecontroller.h"
 #include "render/qmlvideorenderer.h"
 
 #include <QSettings>
+
+QString QmlDevice::adbServer() const
+{
+    return qsc::adbtarget::serverOf(m_serial).key();
+}
+
+QString QmlDevice::adbHost() const
+{
+    return qsc::adbtarget::serverOf(m_serial).host;
+}
+
+QString QmlDevice::adbSerial() const
+{
+    return qsc::adbtarget::serialOf(m_serial);
+}
 
 QmlDevice::QmlDevice(const QString &serial, QObject *parent)
     : QObject(parent)

@@ -13,6 +13,12 @@ class QmlDevice : public QObject
     Q_PROPERTY(QString serial READ serial CONSTANT)
     Q_PROPERTY(QString serialNo READ serial CONSTANT)
     Q_PROPERTY(QString uuid READ serial CONSTANT)
+    // The phone's adb server as "host:port"; empty for the local server.
+    Q_PROPERTY(QString adbServer READ adbServer CONSTANT)
+    // The machine of that server (empty for the local one), as shown on the tile.
+    Q_PROPERTY(QString adbHost READ adbHost CONSTANT)
+    // The serial that adb itself shows for the phone.
+    Q_PROPERTY(QString adbSerial READ adbSerial CONSTANT)
     Q_PROPERTY(int number READ number WRITE setNumber NOTIFY numberChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(int connectType READ connectType WRITE setConnectType NOTIFY connectTypeChanged)
@@ -51,6 +57,9 @@ public:
     static QString deviceMetaKey(const QString &serial, const QString &field);
 
     QString serial() const { return m_serial; }
+    QString adbServer() const;
+    QString adbHost() const;
+    QString adbSerial() const;
     int number() const { return m_number; }
     QString name() const { return m_name; }
     bool hasCustomName() const { return m_customName; }

@@ -58,8 +58,12 @@ QStringList commandOfLine(const QString &rawLine)
     const QString first = words.first().toLower();
     if (first == QLatin1String("adb") || first == QLatin1String("adb.exe"))
         words.removeFirst();
+    // The console picks each phone and its adb server; a script's own choice
+    // of device (-s, -t) or server (-H, -P) would send the line elsewhere.
+    static const QStringList kTargetOptions = {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("-H"),
+                                               QStringLiteral("-P")};
     for (;;) {
-        if (words.value(0) == QLatin1String("-s"))
+        if (kTargetOptions.contains(words.value(0)))
             words = words.mid(2);
         else if (words.value(0) == QLatin1String("-d") || words.value(0) == QLatin1String("-e"))
             words.removeFirst();

@@ -8,6 +8,11 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+using qsc::adbtarget::Server;
 
 DeviceManager::DeviceManager(DeviceListModel *model, QObject *parent)
     : QObject(parent)
@@ -41,6 +46,183 @@ DeviceManager::DeviceManager(DeviceListModel *model, QObject *parent)
             m_model->addDevice(serial)->setDeviceState(QmlDevice::Offline);
     }
     loadWifiIdentityPairs();
+    setServers(storedServers());
+}
+
+DeviceManager::~DeviceManager()
+{
+    // The listings' processes end with this object and report nothing more.
+    for (const auto &scan : m_remote) {
+        scan->limit->disconnect(this);
+        scan->process->disconnect(this);
+    }
+}
+
+quint16 DeviceManager::localServerPort()
+{
+    bool ok = false;
+    const uint port = qEnvironmentVariable("ANDROID_ADB_SERVER_PORT").toUInt(&ok);
+    return ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : kDefaultAdbServerPort;
+}
+
+QList<Server> DeviceManager::storedServers()
+{
+    QList<Server> servers;
+    QSet<QString> keys;
+    const QStringList entries = varelSettings()->value(QStringLiteral("VarelConfig/adbServers")).toStringList();
+    for (const QString &entry : entries) {
+        Server server;
+        if (!qsc::adbtarget::parseServerKey(entry.trimmed(), &server)) {
+            qWarning().noquote() << "[adb servers] stored entry left out:" << entry;
+            continue;
+        }
+        if (keys.contains(server.key()))
+            continue;
+        keys.insert(server.key());
+        servers << server;
+    }
+    return servers;
+}
+
+void DeviceManager::storeServers(const QList<Server> &servers)
+{
+    QStringList entries;
+    for (const Server &server : servers)
+        entries << server.key();
+    auto settings = varelSettings();
+    settings->setValue(QStringLiteral("VarelConfig/adbServers"), entries);
+    settings->sync();
+}
+
+QList<Server> DeviceManager::servers() const
+{
+    QList<Server> list;
+    for (const auto &scan : m_remote)
+        list << scan->server;
+    return list;
+}
+
+void DeviceManager::setServers(const QList<Server> &servers)
+{
+    QSet<QString> wanted;
+    for (const Server &server : servers)
+        wanted.insert(server.key());
+    for (auto it = m_remote.begin(); it != m_remote.end();) {
+        RemoteScan *scan = it->get();
+        if (wanted.contains(scan->server.key())) {
+            ++it;
+            continue;
+        }
+        dropServerDevices(scan->server);
+        m_reach.remove(scan->server.key());
+        // Nothing of a dropped listing reports any more: its state goes now.
+        scan->limit->stop();
+        scan->limit->disconnect(this);
+        scan->process->disconnect(this);
+        scan->process->deleteLater();
+        it = m_remote.erase(it);
+    }
+    std::vector<std::unique_ptr<RemoteScan>> ordered;
+    for (const Server &server : servers) {
+        if (server.isLocal())
+            continue;
+        auto found = std::find_if(m_remote.begin(), m_remote.end(),
+                                  [&server](const std::unique_ptr<RemoteScan> &s) { return s->server == server; });
+        if (found != m_remote.end()) {
+            ordered.push_back(std::move(*found));
+            m_remote.erase(found);
+            continue;
+        }
+        if (std::any_of(ordered.begin(), ordered.end(),
+                        [&server](const std::unique_ptr<RemoteScan> &s) { return s->server == server; }))
+            continue;
+        auto scan = std::make_unique<RemoteScan>();
+        scan->server = server;
+        scan->process = new platform::ChildProcess(this);
+        scan->limit = new QTimer(scan->process);
+        scan->limit->setSingleShot(true);
+        RemoteScan *raw = scan.get();
+        connect(scan->process, qOverload<int, QProcess::ExitStatus>(&platform::ChildProcess::finished), this,
+                [this, raw](int exitCode, QProcess::ExitStatus status) {
+                    finishRemoteScan(raw, status == QProcess::NormalExit && exitCode == 0);
+                });
+        connect(scan->process, &platform::ChildProcess::readyReadStandardOutput, this,
+                [raw] { raw->output += raw->process->readAllStandardOutput(); });
+        connect(scan->process, &platform::ChildProcess::errorOccurred, this, [this, raw](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                finishRemoteScan(raw, false);
+        });
+        connect(scan->limit, &QTimer::timeout, this, [this, raw] {
+            qInfo().noquote() << "[adb servers]" << raw->server.key() << "gave no listing in" << kRemoteScanTimeoutMs
+                              << "ms";
+            // Its finished notice comes with the kill and finds the listing already ended.
+            finishRemoteScan(raw, false);
+            raw->process->kill();
+        });
+        ordered.push_back(std::move(scan));
+    }
+    m_remote = std::move(ordered);
+    emit serversChanged();
+}
+
+void DeviceManager::dropServerDevices(const Server &server)
+{
+    for (QmlDevice *device : m_model->devices()) {
+        if (qsc::adbtarget::serverOf(device->serial()) == server)
+            m_model->removeDevice(device->serial());
+    }
+}
+
+void DeviceManager::setReachability(const QString &serverKey, Reachability reach)
+{
+    if (m_reach.value(serverKey, ReachUnknown) == reach)
+        return;
+    m_reach.insert(serverKey, reach);
+    emit reachabilityChanged(serverKey);
+}
+
+void DeviceManager::startRemoteScan(RemoteScan *scan)
+{
+    // A listing stopped for taking too long may not have ended yet.
+    if (scan->scanning || scan->process->state() != QProcess::NotRunning)
+        return;
+    scan->scanning = true;
+    scan->output.clear();
+    scan->limit->start(kRemoteScanTimeoutMs);
+    QStringList args = qsc::adbtarget::serverArgs(scan->server);
+    args << QStringLiteral("devices") << QStringLiteral("-l");
+    scan->process->start(m_adbPath, args);
+}
+
+void DeviceManager::finishRemoteScan(RemoteScan *scan, bool ok)
+{
+    if (!scan->scanning)
+        return;
+    scan->scanning = false;
+    scan->limit->stop();
+    scan->output += scan->process->readAllStandardOutput();
+    const QString text = QString::fromUtf8(scan->output);
+    // "List of devices" is the server's own answer; anything else (no
+    // daemon there, a refused version) means the phones cannot be reached.
+    if (ok && text.contains(QLatin1String("List of devices"))) {
+        setReachability(scan->server.key(), Reachable);
+        parseDevicesOutput(text, scan->server);
+        return;
+    }
+    if (reachability(scan->server.key()) != Unreachable)
+        qWarning().noquote() << "[adb servers]" << scan->server.key() << "cannot be reached:"
+                             << QString::fromUtf8(scan->process->readAllStandardError()).trimmed();
+    setReachability(scan->server.key(), Unreachable);
+    markServerGone(scan->server);
+}
+
+void DeviceManager::markServerGone(const Server &server)
+{
+    for (QmlDevice *device : m_model->devices()) {
+        if (qsc::adbtarget::serverOf(device->serial()) == server)
+            device->setDeviceState(QmlDevice::Offline);
+    }
+    emit scanFinished(m_model->rowCount());
 }
 
 void DeviceManager::loadWifiIdentityPairs()
@@ -64,6 +246,8 @@ QString DeviceManager::pairedSerial(const QString &serial) const
 void DeviceManager::scanNow()
 {
     // At most one listing in flight: ticks during a slow listing are dropped.
+    for (const auto &scan : m_remote)
+        startRemoteScan(scan.get());
     if (m_scanning)
         return;
     m_scanBuffer.clear();
@@ -81,13 +265,20 @@ void DeviceManager::onScanFinished(int, QProcess::ExitStatus)
     m_scanning = false;
     onScanReady();
     if (m_scanBuffer.isEmpty()) {
+        setReachability(QString(), Unreachable);
         emit adbError(QStringLiteral("adb 未找到或无输出，请确认 adb.exe 在程序同目录"));
         return;
     }
+    setReachability(QString(), Reachable);
     parseDevicesOutput(m_scanBuffer);
 }
 
 void DeviceManager::parseDevicesOutput(const QString &output)
+{
+    parseDevicesOutput(output, Server());
+}
+
+void DeviceManager::parseDevicesOutput(const QString &output, const Server &server)
 {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     QSet<QString> seen;
@@ -100,10 +291,12 @@ void DeviceManager::parseDevicesOutput(const QString &output)
         const QStringList tokens = line.split(whitespace, Qt::SkipEmptyParts);
         if (tokens.size() < 2)
             continue;
-        const QString serial = tokens.at(0).trimmed();
+        const QString adbSerial = tokens.at(0).trimmed();
         const QString stateText = tokens.at(1).trimmed();
-        if (serial.isEmpty())
+        if (adbSerial.isEmpty())
             continue;
+        // The same serial on two servers is two phones.
+        const QString serial = qsc::adbtarget::deviceId(adbSerial, server);
         seen.insert(serial);
 
         QmlDevice::DeviceState state = QmlDevice::Unknown;
@@ -118,9 +311,9 @@ void DeviceManager::parseDevicesOutput(const QString &output)
         // A mirroring phone stays Mirroring while adb keeps listing it.
         if (!(state == QmlDevice::Connected && device->deviceState() == QmlDevice::Mirroring))
             device->setDeviceState(state);
-        device->setConnectType(serial.contains(QLatin1Char(':')) ? QmlDevice::WiFi : QmlDevice::USB);
+        device->setConnectType(adbSerial.contains(QLatin1Char(':')) ? QmlDevice::WiFi : QmlDevice::USB);
 
-        QString autoName = serial;
+        QString autoName = adbSerial;
         for (const QString &token : tokens) {
             if (token.startsWith(QLatin1String("model:"))) {
                 autoName = token.mid(6);
@@ -142,7 +335,7 @@ void DeviceManager::parseDevicesOutput(const QString &output)
 
     const bool keepHistory = DeviceListModel::showHistoryDevices();
     for (QmlDevice *device : m_model->devices()) {
-        if (seen.contains(device->serial()))
+        if (seen.contains(device->serial()) || qsc::adbtarget::serverOf(device->serial()) != server)
             continue;
         if (keepHistory)
             device->setDeviceState(QmlDevice::Offline);
@@ -214,19 +407,23 @@ void DeviceManager::openWifiAdb(const QString &serial)
     m_wifiRetryCount = 0;
     m_wifiStep = WifiPortQuery;
     qInfo().noquote() << "[wifi] switching" << serial << "to adb over TCP/IP";
-    startWifiCommand({QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop"),
-                      QStringLiteral("service.adb.tcp.port")});
+    startWifiCommand({QStringLiteral("shell"), QStringLiteral("getprop"), QStringLiteral("service.adb.tcp.port")});
 }
 
 void DeviceManager::startWifiCommand(const QStringList &args)
 {
-    m_wifiProcess->start(m_adbPath, args);
+    // Every step goes to the phone on its own server; "connect" names no phone.
+    QStringList all = args.value(0) == QLatin1String("connect")
+                          ? qsc::adbtarget::serverArgs(qsc::adbtarget::serverOf(m_wifiSerial))
+                          : qsc::adbtarget::argsFor(m_wifiSerial);
+    all << args;
+    m_wifiProcess->start(m_adbPath, all);
 }
 
 void DeviceManager::startAddressQuery()
 {
     // The shell command is one argument: adb hands it to the phone's shell as is.
-    startWifiCommand({QStringLiteral("-s"), m_wifiSerial, QStringLiteral("shell"), QStringLiteral("ip addr show wlan0")});
+    startWifiCommand({QStringLiteral("shell"), QStringLiteral("ip addr show wlan0")});
 }
 
 void DeviceManager::finishWifi(bool success, const QString &msg)
@@ -271,8 +468,7 @@ void DeviceManager::onWifiStepFinished(int exitCode, QProcess::ExitStatus status
             startAddressQuery();
         } else {
             m_wifiStep = WifiTcpip;
-            startWifiCommand({QStringLiteral("-s"), m_wifiSerial, QStringLiteral("tcpip"),
-                              QString::number(kWifiAdbPort)});
+            startWifiCommand({QStringLiteral("tcpip"), QString::number(kWifiAdbPort)});
         }
         break;
     case WifiTcpip:
@@ -312,9 +508,11 @@ void DeviceManager::onWifiStepFinished(int exitCode, QProcess::ExitStatus status
             break;
         }
         const QString endpoint = address + QLatin1Char(':') + QString::number(kWifiAdbPort);
-        m_wifiIdentityPairs.insert(endpoint, m_wifiSerial);
+        // The phone's own server connects to it, so the endpoint is listed there.
+        const QString endpointId = qsc::adbtarget::deviceId(endpoint, qsc::adbtarget::serverOf(m_wifiSerial));
+        m_wifiIdentityPairs.insert(endpointId, m_wifiSerial);
         saveWifiIdentityPairs();
-        m_pendingIdentityInherit.insert(endpoint);
+        m_pendingIdentityInherit.insert(endpointId);
         m_wifiStep = WifiConnect;
         startWifiCommand({QStringLiteral("connect"), endpoint});
         break;
@@ -357,13 +555,15 @@ void DeviceManager::closeWifiAdb(const QString &serial)
     if (serial.isEmpty())
         return;
     QString endpoint;
-    if (serial.contains(QLatin1Char(':')))
+    if (qsc::adbtarget::serialOf(serial).contains(QLatin1Char(':')))
         endpoint = serial;
     else
         endpoint = m_wifiIdentityPairs.key(serial);
     if (endpoint.isEmpty())
         return;
-    QProcess::startDetached(m_adbPath, {QStringLiteral("disconnect"), endpoint});
+    QStringList args = qsc::adbtarget::serverArgs(qsc::adbtarget::serverOf(endpoint));
+    args << QStringLiteral("disconnect") << qsc::adbtarget::serialOf(endpoint);
+    QProcess::startDetached(m_adbPath, args);
     m_wifiIdentityPairs.remove(endpoint);
     m_pendingIdentityInherit.remove(endpoint);
     saveWifiIdentityPairs();

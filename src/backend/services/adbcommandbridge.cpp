@@ -2,6 +2,7 @@
 
 #include "appidentity.h"
 #include "discovery/devicemanager.h"
+#include "adbprocesstarget.h"
 #include "platform.h"
 
 #include <QDebug>
@@ -55,9 +56,8 @@ QString AdbCommandBridge::adbPath() const
 
 QStringList AdbCommandBridge::withSerial(const QString &serial, const QStringList &args)
 {
-    QStringList all;
-    if (!serial.isEmpty())
-        all << QStringLiteral("-s") << serial;
+    // A phone of another adb server is reached through that server.
+    QStringList all = qsc::adbtarget::argsFor(serial);
     all << args;
     return all;
 }

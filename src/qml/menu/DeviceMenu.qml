@@ -207,7 +207,15 @@ FluentMenu {
         width: 200 * root.menuScale
         DeviceInfoRow {
             label: "SerialNo"
-            value: root.curDeviceViewModel ? root.curDeviceViewModel.serialNo : ""
+            value: root.curDeviceViewModel ? root.curDeviceViewModel.adbSerial : ""
+            width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
+        }
+        DeviceInfoRow {
+            // The adb server the phone is reached through.
+            label: "Host"
+            value: !root.curDeviceViewModel ? ""
+                   : root.curDeviceViewModel.adbServer.length > 0 ? root.curDeviceViewModel.adbServer
+                   : qsTr("This PC")
             width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
         }
         DeviceInfoRow {

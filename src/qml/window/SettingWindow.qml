@@ -299,6 +299,8 @@ FluentFramelessWindow {
                 }
             }
 
+            AdbServersSection { width: parent.width }
+
             SettingSection {
                 width: parent.width
                 title: qsTr("Control")
