@@ -214,6 +214,10 @@
 <context>
     <name>MainStatusBar</name>
     <message>
+        <source>%1 phones falling behind: lower the group window fluency or resolution</source>
+        <translation>%1 台手机跟不上：请降低群控窗口的流畅度或分辨率</translation>
+    </message>
+    <message>
         <source>Devices: </source>
         <translation>设备: </translation>
     </message>
@@ -232,6 +236,10 @@
 </context>
 <context>
     <name>MainToolBar</name>
+    <message>
+        <source>Stream health</source>
+        <translation>画面状况</translation>
+    </message>
     <message>
         <source>Available in a later version</source>
         <translation>将在后续版本提供</translation>
@@ -325,6 +333,10 @@
 </context>
 <context>
     <name>SettingWindow</name>
+    <message>
+        <source>Lower the quality of phones out of view</source>
+        <translation>降低视野外手机的画质</translation>
+    </message>
     <message>
         <source>原画</source>
         <translation>原画</translation>
@@ -574,6 +586,46 @@
 </context>
 <context>
     <name>DeviceView</name>
+    <message>
+        <source>Thumbnail</source>
+        <translation>缩略图</translation>
+    </message>
+    <message>
+        <source>Out of view: lower quality</source>
+        <translation>不在视野内：已降低画质</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+    <message>
+        <source>In %1 / shown %2 fps</source>
+        <translation>收 %1 / 显 %2 帧/秒</translation>
+    </message>
+    <message>
+        <source>Skipped %1</source>
+        <translation>跳帧 %1</translation>
+    </message>
+    <message>
+        <source>Latency %1</source>
+        <translation>延迟 %1</translation>
+    </message>
+    <message>
+        <source>%1 Mbit/s</source>
+        <translation>%1 Mbit/s</translation>
+    </message>
+    <message>
+        <source>Restarts %1</source>
+        <translation>重启 %1 次</translation>
+    </message>
+    <message>
+        <source>Control up</source>
+        <translation>控制通道正常</translation>
+    </message>
+    <message>
+        <source>Control down</source>
+        <translation>控制通道断开</translation>
+    </message>
     <message>
         <source>Mirroring ended at once</source>
         <translation>投屏启动后立即结束</translation>
@@ -900,6 +952,50 @@
 </context>
 <context>
     <name>FaultDetectWindow</name>
+    <message>
+        <source>In fps</source>
+        <translation>接收帧率</translation>
+    </message>
+    <message>
+        <source>Shown fps</source>
+        <translation>显示帧率</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>跳帧</translation>
+    </message>
+    <message>
+        <source>Latency</source>
+        <translation>延迟</translation>
+    </message>
+    <message>
+        <source>Bit rate</source>
+        <translation>码率</translation>
+    </message>
+    <message>
+        <source>Restarts</source>
+        <translation>重启次数</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>控制</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+    <message>
+        <source>%1 Mbit/s</source>
+        <translation>%1 Mbit/s</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>断开</translation>
+    </message>
     <message>
         <source>Fault detect</source>
         <translation>故障检测</translation>
