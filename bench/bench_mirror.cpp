@@ -185,17 +185,17 @@ bool thumbnailTables(int phones, int visible, double seconds, int rounds, double
                 phones, visible);
     std::printf("| phones | in view | mirroring | thumbnails | visible frames | skipped | late phone-seconds | "
                 "latency p50 (median / max) | p95 (median / max) | console CPU/visible frame (ms) | bare CPU/frame "
-                "(ms) | console/bare | console cores | bare cores (%d streams) | phones+adb cores | load avg |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                "(ms), %d streams | console/bare | console cores | phones+adb cores | load avg |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
                 visible);
     std::fflush(stdout);
     const ThumbGridResult g = thumbnailGrid(loopFile, loop, phones, visible, seconds, rounds);
     std::printf(
         "| %d | %d | %d | %d | %ld | %ld | %ld | %.0f / %.0f | %.0f / %.0f | %.3f | %.3f | %.2f | %.2f | %.2f | "
-        "%.2f | %s |\n",
+        "%s |\n",
         phones, visible, g.connected, g.thumbnails, g.visibleFrames, g.visibleSkipped, g.visibleLate, g.latencyP50.p50,
         g.latencyP50.max, g.latencyP95.p50, g.latencyP95.max, g.consoleCpuPerVisibleFrameMs, g.bareCpuPerFrameMs,
-        g.bareCpuPerFrameMs > 0 ? g.consoleCpuPerVisibleFrameMs / g.bareCpuPerFrameMs : 0, g.consoleCores, g.bareCores,
+        g.bareCpuPerFrameMs > 0 ? g.consoleCpuPerVisibleFrameMs / g.bareCpuPerFrameMs : 0, g.consoleCores,
         g.othersCores, qPrintable(loadAverage()));
     std::fflush(stdout);
 

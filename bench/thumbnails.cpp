@@ -11,6 +11,7 @@
 #include "session/idevicemanage.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <cstdio>
@@ -31,6 +32,8 @@ struct Grid
 
     bool start(const QString &loopFile, int phones, int visible)
     {
+        // No phones remembered from an earlier run's list.
+        QSettings().clear();
         testsupport::PhoneSimFixture::Options o;
         o.phones = phones;
         o.replay = loopFile;
@@ -119,15 +122,10 @@ ThumbGridResult thumbnailGrid(const QString &loopFile, const Loop &loop, int pho
     std::vector<double> p50s, p95s;
     const double slice = seconds / rounds;
     const qint64 interval = 1000 / qMax(1, loop.fps);
-    double consoleS = 0, othersS = 0, wallS = 0, bareWallS = 0;
+    double consoleS = 0, othersS = 0, wallS = 0;
     // Bare and console in turn: a bare slice, then a console slice, ... a bare slice.
     for (int round = 0; round <= rounds; ++round) {
-        const double b0 = cpuSeconds();
-        QElapsedTimer bw;
-        bw.start();
         bareTotal.add(bare.run(slice));
-        bareWallS += double(bw.elapsed()) / 1000.0;
-        r.bareCores += cpuSeconds() - b0; // divided by bareWallS below
         if (round == rounds)
             break;
         grid.mirror->measureHealth();
@@ -158,7 +156,6 @@ ThumbGridResult thumbnailGrid(const QString &loopFile, const Loop &loop, int pho
         wallS += double(w.elapsed()) / 1000.0;
     }
     bareTotal.updatePerFrame();
-    r.bareCores = bareWallS > 0 ? r.bareCores / bareWallS : 0;
     r.bareCpuPerFrameMs = bareTotal.cpuPerFrameMs;
     r.consoleCores = wallS > 0 ? consoleS / wallS : 0;
     r.othersCores = wallS > 0 ? othersS / wallS : 0;

@@ -19,7 +19,6 @@ struct ThumbGridResult
     int thumbnails = 0;
     double consoleCores = 0; // the whole console process while measured
     double othersCores = 0;  // phonesim and the adb server
-    double bareCores = 0;    // bare decoders of the visible streams alone
     double consoleCpuPerVisibleFrameMs = 0;
     double bareCpuPerFrameMs = 0;
     long visibleFrames = 0;
