@@ -62,6 +62,10 @@ QVariant FaultDetectViewModel::value(const Row &r, int role) const
         return h.behind();
     case ProblemRole:
         return h.problem();
+    case SkippingBehindRole:
+        return h.skippingBehind();
+    case LatencyBehindRole:
+        return h.latencyBehind();
     default:
         return QVariant();
     }
@@ -82,7 +86,9 @@ QHash<int, QByteArray> FaultDetectViewModel::roleNames() const
             {RestartsRole, "restarts"},
             {ControlUpRole, "controlUp"},
             {BehindRole, "behind"},
-            {ProblemRole, "problem"}};
+            {ProblemRole, "problem"},
+            {SkippingBehindRole, "skippingBehind"},
+            {LatencyBehindRole, "latencyBehind"}};
 }
 
 QString FaultDetectViewModel::rowState(int deviceState)

@@ -42,6 +42,9 @@ public:
         ControlUpRole,
         BehindRole,
         ProblemRole,
+        // Which figure puts it behind.
+        SkippingBehindRole,
+        LatencyBehindRole,
     };
     Q_ENUM(Role)
 

@@ -11,10 +11,9 @@ quint64 delta(quint64 before, quint64 now)
 }
 } // namespace
 
-bool StreamHealth::behind() const
+bool StreamHealth::skippingBehind() const
 {
-    const double skippedLimit = qMax(1.0, kBehindSkippedShare * receivedFps);
-    return valid && (skippedPerSecond >= skippedLimit || latencyP95Ms > kBehindLatencyMs);
+    return valid && skippedPerSecond >= qMax(1.0, kBehindSkippedShare * receivedFps);
 }
 
 int StreamHealth::percentileMs(QVector<qint32> samplesUs, double p)

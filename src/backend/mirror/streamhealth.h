@@ -29,7 +29,9 @@ struct StreamHealth
     bool controlUp = false;
     bool thumbnail = false;
 
-    bool behind() const;
+    bool behind() const { return skippingBehind() || latencyBehind(); }
+    bool skippingBehind() const;
+    bool latencyBehind() const { return valid && latencyP95Ms > kBehindLatencyMs; }
     // Something an operator should look at: behind, or no control channel.
     bool problem() const { return valid && (behind() || !controlUp); }
     QVariantMap toMap() const;

@@ -90,7 +90,8 @@ FluentFramelessWindow {
     }
     function healthColor(row, role) {
         var bad = row.healthValid && ((role === "controlUp" && !row.controlUp)
-                                      || (row.behind && (role === "skipped" || role === "latencyMs")))
+                                      || (role === "skipped" && row.skippingBehind)
+                                      || (role === "latencyMs" && row.latencyBehind))
         return bad ? stateColor("offline") : FluentTheme.text
     }
     function sortMark(role) {
@@ -190,6 +191,8 @@ FluentFramelessWindow {
                     required property bool controlUp
                     required property bool behind
                     required property bool problem
+                    required property bool skippingBehind
+                    required property bool latencyBehind
                     id: rowItem
                     width: table.width
                     height: 30
