@@ -12,6 +12,7 @@
 #include "phonesimfiles.h"
 #include "procstats.h"
 #include "samples.h"
+#include "thumbnails.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -169,6 +170,46 @@ void fanOutTable(const QList<int> &fan, int load)
     }
 }
 
+// Phones out of view as thumbnails: the visible phones beside the bare
+// decoders of as many streams, then a steady scroll through the grid.
+bool thumbnailTables(int phones, int visible, double seconds, int rounds, double tilesPerSecond, const QString &content,
+                     const QString &loopFile)
+{
+    Loop loop;
+    if (!recordLoop(loopFile, QStringLiteral("baseline"), content) || !loadLoop(loopFile, &loop)) {
+        std::fprintf(stderr, "could not record a replay loop\n");
+        return false;
+    }
+    std::printf("\n### Thumbnails: %d replay phones, %d tiles in view, \"Lower the quality of phones out of view\" on "
+                "(visible phones' figures from the console's own health measure, one look a second)\n\n",
+                phones, visible);
+    std::printf("| phones | in view | mirroring | thumbnails | visible frames | skipped | late phone-seconds | "
+                "latency p50 (median / max) | p95 (median / max) | console CPU/visible frame (ms) | bare CPU/frame "
+                "(ms), %d streams | console/bare | console cores | phones+adb cores | load avg |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                visible);
+    std::fflush(stdout);
+    const ThumbGridResult g = thumbnailGrid(loopFile, loop, phones, visible, seconds, rounds);
+    std::printf(
+        "| %d | %d | %d | %d | %ld | %ld | %ld | %.0f / %.0f | %.0f / %.0f | %.3f | %.3f | %.2f | %.2f | %.2f | "
+        "%s |\n",
+        phones, visible, g.connected, g.thumbnails, g.visibleFrames, g.visibleSkipped, g.visibleLate, g.latencyP50.p50,
+        g.latencyP50.max, g.latencyP95.p50, g.latencyP95.max, g.consoleCpuPerVisibleFrameMs, g.bareCpuPerFrameMs,
+        g.bareCpuPerFrameMs > 0 ? g.consoleCpuPerVisibleFrameMs / g.bareCpuPerFrameMs : 0, g.consoleCores,
+        g.othersCores, qPrintable(loadAverage()));
+    std::fflush(stdout);
+
+    std::printf("\n### Scrolling through %d phones, %d in view, %.1f tiles a second\n\n| restarts | per second | "
+                "grid quality again after (s) p50 | p99 | max | not back |\n|---|---|---|---|---|---|\n",
+                phones, visible, tilesPerSecond);
+    std::fflush(stdout);
+    const ThumbScrollResult s = thumbnailScroll(loopFile, phones, visible, tilesPerSecond);
+    std::printf("| %d | %.2f | %.2f | %.2f | %.2f | %d |\n", s.restarts, s.restartsPerSecond, s.gridQualityAfterS.p50,
+                s.gridQualityAfterS.p99, s.gridQualityAfterS.max, s.neverBack);
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -188,7 +229,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption fanOpt("fanout", "Target counts for the fan-out table.", "LIST", "10,50,100");
     const QCommandLineOption loadOpt("fanout-load", "Phones mirroring a rich stream during the loaded fan-out.", "N",
                                      "40");
-    parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, roundsOpt, contentOpt, fanOpt, loadOpt});
+    const QCommandLineOption thumbOpt("thumbnails", "Phones of the thumbnail tables (0: none).", "N", "0");
+    const QCommandLineOption thumbVisibleOpt("thumb-visible", "Tiles in view in the thumbnail tables.", "N", "24");
+    const QCommandLineOption thumbScrollOpt("thumb-scroll", "Tiles a second scrolled into view.", "R", "2");
+    parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, roundsOpt, contentOpt, fanOpt, loadOpt, thumbOpt,
+                       thumbVisibleOpt, thumbScrollOpt});
     parser.process(app);
     const double seconds = parser.value(secondsOpt).toDouble();
     const int rounds = qMax(1, parser.value(roundsOpt).toInt());
@@ -216,7 +261,14 @@ int main(int argc, char *argv[])
                          seconds, rounds, &rows))
             return 1;
     }
-    decodeRunTables(rows, rssIdleKb);
+    if (rows.latencies.size() > 0)
+        decodeRunTables(rows, rssIdleKb);
+    if (const int thumbPhones = parser.value(thumbOpt).toInt(); thumbPhones > 0) {
+        const int visible = qBound(1, parser.value(thumbVisibleOpt).toInt(), thumbPhones);
+        if (!thumbnailTables(thumbPhones, visible, seconds, rounds, parser.value(thumbScrollOpt).toDouble(),
+                             parser.value(contentOpt), work.filePath(QStringLiteral("thumbnails.psim"))))
+            return 1;
+    }
 
     const QList<int> fan = intList(parser.value(fanOpt));
     if (!fan.isEmpty())

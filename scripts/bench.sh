@@ -49,4 +49,12 @@ VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" 
   2> >(grep --line-buffered -E '^(fan-out|phonesim|could not)' >&2) \
   || echo "(bench_mirror failed: $?)"
 echo
+echo "## Phones out of view as thumbnails"
+echo
+# VAREL_BENCH_THUMBNAILS phones (150), VAREL_BENCH_THUMB_VISIBLE in view (24); 0 phones skips the tables.
+VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" --phones "" --main-phones "" \
+  --fanout "" --thumbnails "${VAREL_BENCH_THUMBNAILS:-150}" --thumb-visible "${VAREL_BENCH_THUMB_VISIBLE:-24}" \
+  2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
+  || echo "(bench_mirror thumbnails failed: $?)"
+echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

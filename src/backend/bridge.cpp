@@ -200,6 +200,10 @@ void registerTypes()
     qmlRegisterSingletonType<SetupCheck>(kModule, 1, 0, "SetupCheck", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return sharedWithEngine(SetupCheck::instance());
     });
+    // Thumbnails of phones out of view, and each phone's stream health.
+    qmlRegisterSingletonType<MirrorManager>(kModule, 1, 0, "MirrorStreams", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return sharedWithEngine(mirrorManager());
+    });
     // The update checker and the link configuration (online/onlineregistry.cpp).
     void registerOnlineTypes(const char *module);
     registerOnlineTypes(kModule);

@@ -2,7 +2,20 @@
 
 #include <QDebug>
 
+#include <chrono>
+#include <limits>
+
 namespace qsc {
+
+namespace {
+qint64 steadyUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+// Latencies kept between two looks at most; a session nobody reads keeps the latest.
+constexpr int kMaxLatencies = 4096;
+} // namespace
 
 Decoder::Decoder(FrameCallback onFrame, QObject *parent)
     : IDecoder(parent)
@@ -85,6 +98,12 @@ bool Decoder::push(const AVPacket *packet)
         return false;
     if (m_flushRequested.exchange(false))
         avcodec_flush_buffers(m_codecCtx.get());
+    m_bytes += quint64(qMax(0, packet->size));
+    if (packet->pts != AV_NOPTS_VALUE) {
+        std::lock_guard<std::mutex> lock(m_arrivalMutex);
+        m_arrivals[size_t(m_nextArrival)] = {packet->pts, steadyUs()};
+        m_nextArrival = (m_nextArrival + 1) % kArrivals;
+    }
 
     int ret = avcodec_send_packet(m_codecCtx.get(), packet);
     if (ret < 0) {
@@ -98,6 +117,7 @@ bool Decoder::push(const AVPacket *packet)
     for (;;) {
         ret = avcodec_receive_frame(m_codecCtx.get(), m_vb->decodingFrame());
         if (ret == 0) {
+            ++m_decoded;
             pushFrame();
             continue;
         }
@@ -124,7 +144,32 @@ void Decoder::onNewFrame()
     m_vb->lock();
     AVFrame *frame = m_vb->consumeRenderedFrame();
     m_onFrame(frame);
+    const qint64 arrived = frame ? arrivalOf(frame->pts) : 0;
     m_vb->unLock();
+    if (arrived > 0) {
+        if (m_latencies.size() >= kMaxLatencies)
+            m_latencies.remove(0, kMaxLatencies / 2);
+        m_latencies << qint32(qBound<qint64>(0, steadyUs() - arrived, std::numeric_limits<qint32>::max()));
+    }
+}
+
+qint64 Decoder::arrivalOf(int64_t pts)
+{
+    if (pts == AV_NOPTS_VALUE)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_arrivalMutex);
+    for (const Arrival &a : m_arrivals) {
+        if (a.atUs > 0 && a.pts == pts)
+            return a.atUs;
+    }
+    return 0;
+}
+
+QVector<qint32> Decoder::takeLatencies()
+{
+    QVector<qint32> taken;
+    taken.swap(m_latencies);
+    return taken;
 }
 
 void Decoder::peekFrame(RgbCallback onFrame)

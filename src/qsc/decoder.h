@@ -7,6 +7,9 @@
 #include "idecoder.h"
 #include "videobuffer.h"
 
+#include <QVector>
+
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -36,6 +39,10 @@ public:
     void setRenderExpiredFrames(bool renderExpiredFrames) override;
 
     bool isOpened() const { return m_isCodecCtxOpen; }
+    // Session thread: payload bytes and frames so far; the latencies since the last call.
+    quint64 bytesReceived() const { return m_bytes.load(); }
+    quint64 framesDecoded() const { return m_decoded.load(); }
+    QVector<qint32> takeLatencies();
     const VideoBuffer *videoBuffer() const { return m_vb.get(); }
     // "VAREL_DECODER_THREADS" read once per process.
     static int decoderThreadCount();
@@ -59,6 +66,22 @@ private:
     // next packet: the codec context is never used by two threads at once.
     std::atomic<bool> m_flushRequested{false};
     FrameCallback m_onFrame;
+
+    // When each recent packet arrived, by pts (frames leave in packet order;
+    // a small ring is enough).
+    struct Arrival
+    {
+        int64_t pts = 0;
+        qint64 atUs = 0;
+    };
+    static constexpr int kArrivals = 64;
+    std::mutex m_arrivalMutex;
+    std::array<Arrival, kArrivals> m_arrivals{};
+    int m_nextArrival = 0;
+    std::atomic<quint64> m_bytes{0};
+    std::atomic<quint64> m_decoded{0};
+    QVector<qint32> m_latencies;
+    qint64 arrivalOf(int64_t pts);
 };
 
 } // namespace qsc

@@ -656,6 +656,46 @@
         <source>Mirroring</source>
         <translation>投屏中</translation>
     </message>
+    <message>
+        <source>Thumbnail</source>
+        <translation>缩略图</translation>
+    </message>
+    <message>
+        <source>Out of view: lower quality</source>
+        <translation>不在视野内：已降低画质</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+    <message>
+        <source>In %1 / shown %2 fps</source>
+        <translation>收 %1 / 显 %2 帧/秒</translation>
+    </message>
+    <message>
+        <source>Skipped %1</source>
+        <translation>跳帧 %1</translation>
+    </message>
+    <message>
+        <source>Latency %1</source>
+        <translation>延迟 %1</translation>
+    </message>
+    <message>
+        <source>%1 Mbit/s</source>
+        <translation>%1 Mbit/s</translation>
+    </message>
+    <message>
+        <source>Restarts %1</source>
+        <translation>重启 %1 次</translation>
+    </message>
+    <message>
+        <source>Control up</source>
+        <translation>控制通道正常</translation>
+    </message>
+    <message>
+        <source>Control down</source>
+        <translation>控制通道断开</translation>
+    </message>
 </context>
 <context>
     <name>Dynamic</name>
@@ -725,6 +765,50 @@
     <message>
         <source>Update</source>
         <translation>更新</translation>
+    </message>
+    <message>
+        <source>In fps</source>
+        <translation>接收帧率</translation>
+    </message>
+    <message>
+        <source>Shown fps</source>
+        <translation>显示帧率</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>跳帧</translation>
+    </message>
+    <message>
+        <source>Latency</source>
+        <translation>延迟</translation>
+    </message>
+    <message>
+        <source>Bit rate</source>
+        <translation>码率</translation>
+    </message>
+    <message>
+        <source>Restarts</source>
+        <translation>重启次数</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>控制</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+    <message>
+        <source>%1 Mbit/s</source>
+        <translation>%1 Mbit/s</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>断开</translation>
     </message>
 </context>
 <context>
@@ -873,6 +957,10 @@
         <source>Selected: </source>
         <translation>已选: </translation>
     </message>
+    <message>
+        <source>%1 phones falling behind: lower the group window fluency or resolution</source>
+        <translation>%1 台手机跟不上：请降低群控窗口的流畅度或分辨率</translation>
+    </message>
 </context>
 <context>
     <name>MainToolBar</name>
@@ -915,6 +1003,10 @@
     <message>
         <source>Single window frameless</source>
         <translation>单窗口无边框</translation>
+    </message>
+    <message>
+        <source>Stream health</source>
+        <translation>画面状况</translation>
     </message>
 </context>
 <context>
@@ -1562,6 +1654,10 @@
     <message>
         <source>User data</source>
         <translation>用户数据</translation>
+    </message>
+    <message>
+        <source>Lower the quality of phones out of view</source>
+        <translation>降低视野外手机的画质</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,9 @@
 #include "bridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
+#include "mirror/mirrormanager.h"
+
+#include <algorithm>
 
 FaultDetectViewModel::FaultDetectViewModel(QObject *parent)
     : FaultDetectViewModel(backend::sharedModel(), parent)
@@ -24,7 +27,12 @@ QVariant FaultDetectViewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
         return QVariant();
-    const Row &r = m_rows.at(index.row());
+    return value(m_rows.at(index.row()), role);
+}
+
+QVariant FaultDetectViewModel::value(const Row &r, int role) const
+{
+    const StreamHealth &h = r.health;
     switch (role) {
     case DeviceSerialRole:
         return r.serial;
@@ -34,6 +42,30 @@ QVariant FaultDetectViewModel::data(const QModelIndex &index, int role) const
         return r.name;
     case DeviceStateRole:
         return r.state;
+    case HealthValidRole:
+        return h.valid;
+    case ReceivedFpsRole:
+        return h.receivedFps;
+    case ShownFpsRole:
+        return h.shownFps;
+    case SkippedRole:
+        return h.skipped;
+    case LatencyMsRole:
+        return h.latencyP50Ms;
+    case BitRateRole:
+        return h.bitRate;
+    case RestartsRole:
+        return h.restarts;
+    case ControlUpRole:
+        return h.controlUp;
+    case BehindRole:
+        return h.behind();
+    case ProblemRole:
+        return h.problem();
+    case SkippingBehindRole:
+        return h.skippingBehind();
+    case LatencyBehindRole:
+        return h.latencyBehind();
     default:
         return QVariant();
     }
@@ -44,7 +76,19 @@ QHash<int, QByteArray> FaultDetectViewModel::roleNames() const
     return {{DeviceSerialRole, "deviceSerial"},
             {DeviceNumberRole, "deviceNumber"},
             {DeviceNameRole, "deviceName"},
-            {DeviceStateRole, "deviceState"}};
+            {DeviceStateRole, "deviceState"},
+            {HealthValidRole, "healthValid"},
+            {ReceivedFpsRole, "receivedFps"},
+            {ShownFpsRole, "shownFps"},
+            {SkippedRole, "skipped"},
+            {LatencyMsRole, "latencyMs"},
+            {BitRateRole, "bitRate"},
+            {RestartsRole, "restarts"},
+            {ControlUpRole, "controlUp"},
+            {BehindRole, "behind"},
+            {ProblemRole, "problem"},
+            {SkippingBehindRole, "skippingBehind"},
+            {LatencyBehindRole, "latencyBehind"}};
 }
 
 QString FaultDetectViewModel::rowState(int deviceState)
@@ -72,12 +116,15 @@ void FaultDetectViewModel::updateDeviceList()
     for (QmlDevice *d : devices) {
         if (!d)
             continue;
-        Row row{d->serial(), d->number(), d->name(), rowState(d->deviceState())};
+        Row row{d->serial(), d->number(), d->name(), rowState(d->deviceState()), StreamHealth(), rows.size()};
+        if (const MirrorManager *mirror = MirrorManager::instance(); mirror && mirror->isMirroring(row.serial))
+            row.health = mirror->healthOf(row.serial);
         connected += row.state == QLatin1String("device") ? 1 : 0;
         unauthorized += row.state == QLatin1String("unauthorized") ? 1 : 0;
         offline += row.state == QLatin1String("offline") ? 1 : 0;
         rows << row;
     }
+    sortRows(rows);
     if (!m_rows.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_rows.size() - 1);
         m_rows.clear();
@@ -93,4 +140,42 @@ void FaultDetectViewModel::updateDeviceList()
     m_unauthorized = unauthorized;
     m_offline = offline;
     emit signalDeviceCountChanged(m_total, m_connected, m_unauthorized, m_offline);
+}
+
+void FaultDetectViewModel::sortRows(QVector<Row> &rows) const
+{
+    const int role = roleNames().key(m_sortColumn.toUtf8(), -1);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        if (a.health.problem() != b.health.problem())
+            return a.health.problem();
+        if (role < 0)
+            return a.listOrder < b.listOrder;
+        const QVariant va = value(a, role);
+        const QVariant vb = value(b, role);
+        // Phones without health figures go last, whichever way round.
+        if (role >= HealthValidRole && a.health.valid != b.health.valid)
+            return a.health.valid;
+        const bool less = va.type() == QVariant::String ? va.toString().localeAwareCompare(vb.toString()) < 0
+                                                        : va.toDouble() < vb.toDouble();
+        const bool greater = va.type() == QVariant::String ? vb.toString().localeAwareCompare(va.toString()) < 0
+                                                           : vb.toDouble() < va.toDouble();
+        if (!less && !greater)
+            return a.listOrder < b.listOrder;
+        return m_sortDescending ? greater : less;
+    });
+}
+
+void FaultDetectViewModel::sortBy(const QString &column)
+{
+    if (column == m_sortColumn)
+        m_sortDescending = !m_sortDescending;
+    else
+        m_sortDescending = false;
+    m_sortColumn = column;
+    emit sortChanged();
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    sortRows(m_rows);
+    endResetModel();
 }

@@ -1,8 +1,12 @@
 // The fault detection window's table: a snapshot of every known phone and its
 // adb state with the connected, unauthorized and offline counts, so phones
 // that need a hand (a cable, the authorisation prompt) stand out. It changes
-// only when asked to (updateDeviceList), never by itself.
+// only when asked to (updateDeviceList), never by itself. Mirrored phones
+// carry their stream health too; rows with a problem (falling behind, no
+// control channel) come first, the rest in the order chosen by sortBy.
 #pragma once
+
+#include "mirror/streamhealth.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -18,9 +22,30 @@ class FaultDetectViewModel : public QAbstractListModel
     Q_PROPERTY(int connectedCount READ connectedCount NOTIFY signalDeviceCountChanged)
     Q_PROPERTY(int unauthorizedCount READ unauthorizedCount NOTIFY signalDeviceCountChanged)
     Q_PROPERTY(int offlineCount READ offlineCount NOTIFY signalDeviceCountChanged)
+    Q_PROPERTY(QString sortColumn READ sortColumn NOTIFY sortChanged)
+    Q_PROPERTY(bool sortDescending READ sortDescending NOTIFY sortChanged)
 
 public:
-    enum Role { DeviceSerialRole = Qt::UserRole + 1, DeviceNumberRole, DeviceNameRole, DeviceStateRole };
+    enum Role {
+        DeviceSerialRole = Qt::UserRole + 1,
+        DeviceNumberRole,
+        DeviceNameRole,
+        DeviceStateRole,
+        // Stream health of a mirrored phone; healthValid is false for the others.
+        HealthValidRole,
+        ReceivedFpsRole,
+        ShownFpsRole,
+        SkippedRole,
+        LatencyMsRole,
+        BitRateRole,
+        RestartsRole,
+        ControlUpRole,
+        BehindRole,
+        ProblemRole,
+        // Which figure puts it behind.
+        SkippingBehindRole,
+        LatencyBehindRole,
+    };
     Q_ENUM(Role)
 
     // The documents' form: the shared device list.
@@ -37,12 +62,18 @@ public:
     int offlineCount() const { return m_offline; }
 
     Q_INVOKABLE void updateDeviceList();
+    // Sorts by a role name ("deviceNumber", "latencyMs", ...); the same column
+    // again turns the order round. Unknown names keep the list's own order.
+    Q_INVOKABLE void sortBy(const QString &column);
+    QString sortColumn() const { return m_sortColumn; }
+    bool sortDescending() const { return m_sortDescending; }
 
     // The row state of a device state: "device", "unauthorized", "offline" or "unknown".
     static QString rowState(int deviceState);
 
 signals:
     void signalDeviceCountChanged(int totalCount, int connectedCount, int unauthorizedCount, int offlineCount);
+    void sortChanged();
 
 private:
     struct Row
@@ -51,7 +82,13 @@ private:
         int number = 0;
         QString name;
         QString state;
+        StreamHealth health;
+        int listOrder = 0;
     };
+    QVariant value(const Row &r, int role) const;
+    void sortRows(QVector<Row> &rows) const;
+    QString m_sortColumn;
+    bool m_sortDescending = false;
 
     QPointer<DeviceListModel> m_devices;
     QVector<Row> m_rows;

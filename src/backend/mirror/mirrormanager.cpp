@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTimer>
 #include <QWheelEvent>
@@ -81,6 +82,13 @@ MirrorManager::MirrorManager(DeviceListModel *deviceList, QObject *parent)
                 for (int row = first; row <= last && row < devices.size(); ++row)
                     endSessionsOf(devices.at(row)->serial());
             });
+    m_thumbs.setEnabled(varelConfig("lowerQualityOutOfView", false).toBool(), m_clock.elapsed());
+    m_thumbTimer.setInterval(kThumbnailCheckMs);
+    connect(&m_thumbTimer, &QTimer::timeout, this, &MirrorManager::checkThumbnails);
+    m_thumbTimer.start();
+    m_healthTimer.setInterval(kHealthIntervalMs);
+    connect(&m_healthTimer, &QTimer::timeout, this, &MirrorManager::measureHealth);
+    m_healthTimer.start();
 }
 
 void MirrorManager::endSessionsOf(const QString &serial)
@@ -95,6 +103,12 @@ void MirrorManager::endSessionsOf(const QString &serial)
     m_mirroring.remove(serial);
     m_renderers.remove(serial);
     m_singleRenderers.remove(serial);
+    m_thumbs.forget(serial);
+    m_switching.remove(serial);
+    m_launchedQuality.remove(serial);
+    m_sessionCounts.remove(serial);
+    m_health.remove(serial);
+    m_healthBase.remove(serial);
     startFinished(serial);
 }
 
@@ -147,6 +161,15 @@ qsc::DeviceParams MirrorManager::gridParams(const QString &serial) const
     params.bitRate = quint32(varelConfig("groupWindowBitRate", 2000000).toInt());
     params.maxFps = quint32(varelConfig("groupWindowFps", 15).toInt());
     params.closeScreen = varelConfig("autoScreenOff", false).toBool();
+    return params;
+}
+
+qsc::DeviceParams MirrorManager::thumbnailParams(const QString &serial) const
+{
+    qsc::DeviceParams params = gridParams(serial);
+    params.maxSize = kThumbnailMaxSize;
+    params.maxFps = kThumbnailFps;
+    params.bitRate = kThumbnailBitRate;
     return params;
 }
 
@@ -234,8 +257,12 @@ void MirrorManager::launchSession(const QString &serial)
     QmlDevice *device = m_deviceList->getBySerial(serial);
     if (!device)
         return;
-    // Settings may have changed while it waited.
-    qsc::DeviceParams params = gridParams(serial);
+    // Settings, and whether its tile is in view, may have changed while it
+    // waited. A fresh start takes the quality wanted now: it has no picture to keep.
+    m_thumbs.update(serial, factsOf(serial), m_clock.elapsed());
+    const ThumbnailPolicy::Quality quality = m_thumbs.wanted(serial);
+    m_launchedQuality.insert(serial, quality);
+    qsc::DeviceParams params = quality == ThumbnailPolicy::Thumbnail ? thumbnailParams(serial) : gridParams(serial);
     qInfo().noquote() << "[mirror] params" << serial << "maxSize=" << params.maxSize << "bitRate=" << params.bitRate
                       << "maxFps=" << params.maxFps << "useReverse=" << params.useReverse
                       << "closeScreen=" << params.closeScreen;
@@ -287,6 +314,7 @@ void MirrorManager::stopMirror(const QString &serial)
     sessions().disconnectDevice(serial);
     m_mirroring.insert(serial, false);
     m_connectedTimes.remove(serial);
+    setSwitching(serial, false);
     if (device)
         device->setDeviceState(QmlDevice::Connected);
     startFinished(serial);
@@ -414,6 +442,7 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
     if (!device)
         return;
     if (!success) {
+        setSwitching(key, false);
         device->setDeviceState(QmlDevice::Connected);
         qWarning().noquote() << "[mirror] connect failed (callback):" << key;
         // A start the user stopped did not fail.
@@ -424,6 +453,13 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
     const qint64 connectedAt = m_clock.elapsed();
     m_mirroring.insert(key, true);
     m_connectedTimes.insert(key, connectedAt);
+    ++m_sessionCounts[key];
+    const ThumbnailPolicy::Quality quality = m_launchedQuality.value(key, ThumbnailPolicy::GridQuality);
+    m_thumbs.noteRunning(key, quality);
+    m_switching.remove(key);
+    if (QmlVideoRenderer *renderer = m_renderers.value(key))
+        renderer->setStreamQuality(quality == ThumbnailPolicy::Thumbnail, false);
+    startHealth(key);
     if (m_backoff.contains(key)) {
         // Recovered once this session outlives kQuickFailMs: then the tile
         // and the next wait forget the failures. One that ends sooner is
@@ -468,12 +504,20 @@ void MirrorManager::onDeviceDisconnected(const QString &key)
     m_mirroring.insert(key, false);
     m_connectedTimes.remove(key);
     QmlDevice *device = m_deviceList->getBySerial(key);
-    if (device && !endedAtOnce && m_backoff.contains(key))
+    // A restart at another quality is the console's own: it neither clears
+    // nor adds to the phone's failures, and the host stays the host.
+    const bool switching = m_switching.contains(key);
+    if (device && !endedAtOnce && !switching && m_backoff.contains(key))
         clearBackoff(key);
     if (isHost(key)) {
-        if (device)
+        if (device && !switching)
             device->setHostControl(false);
         setHost(QString());
+    }
+    // The phone's own end, not a restart at another quality: the picture goes.
+    if (!switching) {
+        if (QmlVideoRenderer *renderer = m_renderers.value(key))
+            renderer->setStreamQuality(false, false);
     }
     if (device)
         device->setDeviceState(QmlDevice::Connected);
@@ -749,4 +793,162 @@ void MirrorManager::postVolumeDown() { forEachTarget([](qsc::IDevice *d) { d->po
 void MirrorManager::postTextInput(const QString &text)
 {
     forEachTarget([&text](qsc::IDevice *d) { d->postTextInput(text); });
+}
+
+void MirrorManager::setLowerQualityOutOfView(bool on)
+{
+    if (on == m_thumbs.enabled())
+        return;
+    varelSettings()->setValue(QStringLiteral("VarelConfig/lowerQualityOutOfView"), on);
+    m_thumbs.setEnabled(on, m_clock.elapsed());
+    qInfo().noquote() << "[mirror] lower the quality of phones out of view:" << on;
+    emit lowerQualityOutOfViewChanged();
+    checkThumbnails();
+}
+
+void MirrorManager::setTileInView(const QString &serial, bool inView)
+{
+    if (serial.isEmpty() || m_inView.contains(serial) == inView)
+        return;
+    if (inView)
+        m_inView.insert(serial);
+    else
+        m_inView.remove(serial);
+    m_thumbs.update(serial, factsOf(serial), m_clock.elapsed());
+}
+
+bool MirrorManager::isThumbnail(const QString &serial) const
+{
+    return isMirroring(serial) && m_thumbs.running(serial) == ThumbnailPolicy::Thumbnail;
+}
+
+ThumbnailPolicy::Facts MirrorManager::factsOf(const QString &serial) const
+{
+    ThumbnailPolicy::Facts facts;
+    facts.inView = m_inView.contains(serial);
+    facts.host = isHost(serial);
+    const QmlDevice *device = m_deviceList->getBySerial(serial);
+    facts.windowOpen = device && (device->singleWindow() || device->hostControl());
+    return facts;
+}
+
+void MirrorManager::checkThumbnails()
+{
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_mirroring.cbegin(); it != m_mirroring.cend(); ++it) {
+        if (it.value())
+            m_thumbs.update(it.key(), factsOf(it.key()), now);
+    }
+    // Quality restarts take start places like any start, and leave room for
+    // the phones that have no picture at all: the rest wait for a later check,
+    // which drops those that moved back meanwhile.
+    int places = m_maxParallelStarts - m_starting.size() - m_startQueue.size() - m_switching.size();
+    for (const QString &serial : m_thumbs.due(now)) {
+        if (places <= 0)
+            break;
+        if (!isMirroring(serial) || startPending(serial) || m_switching.contains(serial))
+            continue;
+        restartAtQuality(serial);
+        --places;
+    }
+}
+
+void MirrorManager::setSwitching(const QString &serial, bool on)
+{
+    if (on)
+        m_switching.insert(serial);
+    else
+        m_switching.remove(serial);
+    if (QmlVideoRenderer *renderer = m_renderers.value(serial))
+        renderer->setStreamQuality(renderer->thumbnail(), on);
+}
+
+void MirrorManager::restartAtQuality(const QString &serial)
+{
+    const bool toThumbnail = m_thumbs.wanted(serial) == ThumbnailPolicy::Thumbnail;
+    qInfo().noquote() << "[mirror]" << serial << (toThumbnail ? "out of view: thumbnail" : "in view: grid quality");
+    setSwitching(serial, true);
+    // Forgotten before the session goes, as for any restart: the console's own
+    // stop is no failure.
+    m_mirroring.insert(serial, false);
+    m_connectedTimes.remove(serial);
+    m_startAttemptTimes.remove(serial);
+    sessions().disconnectDevice(serial);
+    if (QmlDevice *device = m_deviceList->getBySerial(serial))
+        device->setDeviceState(QmlDevice::Connected);
+    startFinished(serial);
+    QTimer::singleShot(kRestartDelayMs, this, [this, serial] {
+        if (!m_switching.contains(serial))
+            return;
+        m_startAttemptTimes.remove(serial);
+        startMirror(serial, false);
+        // Not started after all (stopped, gone, backing off): nothing to wait for.
+        if (!startPending(serial) && !isMirroring(serial))
+            setSwitching(serial, false);
+    });
+}
+
+void MirrorManager::setHealthOverlay(bool on)
+{
+    if (on == m_healthOverlay)
+        return;
+    m_healthOverlay = on;
+    emit healthOverlayChanged();
+}
+
+void MirrorManager::startHealth(const QString &serial)
+{
+    HealthBase base;
+    if (QPointer<qsc::IDevice> session = sessions().getDevice(serial))
+        base.totals = session->takeStreamTotals();
+    base.totals.latenciesUs.clear();
+    if (QmlVideoRenderer *renderer = m_renderers.value(serial))
+        base.shown = renderer->framesShown();
+    base.at = m_clock.elapsed();
+    m_healthBase.insert(serial, base);
+    m_health.remove(serial);
+}
+
+void MirrorManager::measureHealth()
+{
+    const qint64 now = m_clock.elapsed();
+    int behind = 0;
+    for (auto it = m_healthBase.begin(); it != m_healthBase.end();) {
+        const QString serial = it.key();
+        QPointer<qsc::IDevice> session = sessions().getDevice(serial);
+        QmlVideoRenderer *renderer = m_renderers.value(serial);
+        if (!isMirroring(serial) || !session) {
+            if (renderer)
+                renderer->setHealth({});
+            m_health.remove(serial);
+            it = m_healthBase.erase(it);
+            continue;
+        }
+        HealthBase next;
+        next.totals = session->takeStreamTotals();
+        next.shown = renderer ? renderer->framesShown() : 0;
+        next.at = now;
+        StreamHealth h = StreamHealth::measure(it->totals, next.totals, it->shown, next.shown, now - it->at);
+        h.restarts = restartsOf(serial);
+        h.thumbnail = isThumbnail(serial);
+        if (h.behind() && !h.thumbnail)
+            ++behind;
+        m_health.insert(serial, h);
+        if (renderer)
+            renderer->setHealth(h.toMap());
+        next.totals.latenciesUs.clear();
+        *it = next;
+        ++it;
+    }
+    m_phonesBehind = behind;
+    emit healthChanged();
+}
+
+void MirrorManager::setHealthIntervalMs(int ms)
+{
+    if (ms <= 0) {
+        m_healthTimer.stop();
+        return;
+    }
+    m_healthTimer.start(ms);
 }

@@ -5,6 +5,8 @@
 // User-interface thread.
 #pragma once
 
+#include "mirror/streamhealth.h"
+#include "mirror/thumbnailpolicy.h"
 #include "session/deviceobserver.h"
 #include "session/deviceparams.h"
 
@@ -14,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 
 class DeviceListModel;
@@ -24,6 +27,13 @@ class QmlVideoRenderer;
 class MirrorManager : public QObject, public qsc::DeviceObserver
 {
     Q_OBJECT
+    // "Lower the quality of phones out of view", stored with the other settings.
+    Q_PROPERTY(bool lowerQualityOutOfView READ lowerQualityOutOfView WRITE setLowerQualityOutOfView NOTIFY
+                   lowerQualityOutOfViewChanged)
+    // The health figures drawn over each tile (a view choice, not stored).
+    Q_PROPERTY(bool healthOverlay READ healthOverlay WRITE setHealthOverlay NOTIFY healthOverlayChanged)
+    // Grid phones at the grid quality whose stream falls behind.
+    Q_PROPERTY(int phonesBehind READ phonesBehind NOTIFY healthChanged)
 
 public:
     // Grid and stand-alone sessions take their tunnel ports from ranges of
@@ -46,10 +56,20 @@ public:
     static constexpr qint64 kBackoffMaxMs = 60000;
     // How long automatic starts wait after `failures` failed starts in a row.
     static qint64 backoffDelayMs(int failures);
+    // Failed starts and quick ends of the phone in a row; the tile shows them
+    // once they make automatic starts wait.
+    int failuresInARow(const QString &serial) const { return m_backoff.value(serial).failures; }
     static constexpr int kSingleRestartDelayMs = 300;
     // Sessions starting at once; the rest wait their turn, shown as starting.
     // Dozens started together overran the phones' 5 s window to dial back.
     static constexpr int kMaxParallelStarts = 8;
+    // The thumbnail stream: the lowest resolution, fluency and definition the
+    // grid settings offer.
+    static constexpr quint16 kThumbnailMaxSize = 320;
+    static constexpr quint32 kThumbnailFps = 1;
+    static constexpr quint32 kThumbnailBitRate = 800000;
+    static constexpr int kThumbnailCheckMs = 500;
+    static constexpr int kHealthIntervalMs = 1000;
 
     explicit MirrorManager(DeviceListModel *deviceList, QObject *parent = nullptr);
     ~MirrorManager() override;
@@ -88,6 +108,26 @@ public:
     // (without taking a port).
     qsc::DeviceParams gridParams(const QString &serial) const;
     qsc::DeviceParams singleParams(const QString &serial) const;
+    qsc::DeviceParams thumbnailParams(const QString &serial) const;
+
+    // Phones out of view as thumbnails. The grid reports which tiles meet its
+    // viewport; a phone without a tile is out of view.
+    bool lowerQualityOutOfView() const { return m_thumbs.enabled(); }
+    void setLowerQualityOutOfView(bool on);
+    Q_INVOKABLE void setTileInView(const QString &serial, bool inView);
+    bool isThumbnail(const QString &serial) const;
+    // Grid sessions of the phone that connected after its first.
+    Q_INVOKABLE int restartsOf(const QString &serial) const { return qMax(0, m_sessionCounts.value(serial) - 1); }
+
+    // Health of each mirroring grid session, measured every kHealthIntervalMs.
+    StreamHealth healthOf(const QString &serial) const { return m_health.value(serial); }
+    Q_INVOKABLE QVariantMap healthMapOf(const QString &serial) const { return healthOf(serial).toMap(); }
+    int phonesBehind() const { return m_phonesBehind; }
+    bool healthOverlay() const { return m_healthOverlay; }
+    void setHealthOverlay(bool on);
+    // Takes a measurement now: the timer's work, every `ms` (0: only when called).
+    void measureHealth();
+    void setHealthIntervalMs(int ms);
 
     // Group control.
     void setHost(const QString &serial);
@@ -116,6 +156,11 @@ public:
     // Where the counters go on (kept inside their ranges): a long run beside
     // other test runs on the machine starts far from the ports they take.
     static void setNextPorts(quint16 grid, quint16 single);
+
+signals:
+    void lowerQualityOutOfViewChanged();
+    void healthOverlayChanged();
+    void healthChanged();
 
 public slots:
     void onDeviceConnected(bool success, const QString &key, const QString &deviceName, const QSize &size);
@@ -166,6 +211,28 @@ private:
     void endSessionsOf(const QString &serial);
     void clearBackoff(const QString &serial);
     QString m_hostSerial;
+    ThumbnailPolicy m_thumbs;
+    QTimer m_thumbTimer;
+    QSet<QString> m_inView;
+    QMap<QString, ThumbnailPolicy::Quality> m_launchedQuality;
+    QSet<QString> m_switching; // stopped for a restart at another quality, not connected yet
+    QMap<QString, int> m_sessionCounts;
+    struct HealthBase
+    {
+        qsc::StreamTotals totals;
+        quint64 shown = 0;
+        qint64 at = 0;
+    };
+    QMap<QString, HealthBase> m_healthBase;
+    QMap<QString, StreamHealth> m_health;
+    QTimer m_healthTimer;
+    int m_phonesBehind = 0;
+    bool m_healthOverlay = false;
+    void startHealth(const QString &serial);
+    ThumbnailPolicy::Facts factsOf(const QString &serial) const;
+    void checkThumbnails();
+    void restartAtQuality(const QString &serial);
+    void setSwitching(const QString &serial, bool on);
     // Manager-clock time at which the last delayed host event is delivered.
     qint64 m_lastDeliveryAt = 0;
 };

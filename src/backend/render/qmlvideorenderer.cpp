@@ -68,6 +68,23 @@ void QmlVideoRenderer::setRenderingEnabled(bool enabled)
     emit renderingEnabledChanged();
 }
 
+void QmlVideoRenderer::setStreamQuality(bool thumbnail, bool switching)
+{
+    if (thumbnail == m_thumbnail && switching == m_switchingQuality)
+        return;
+    m_thumbnail = thumbnail;
+    m_switchingQuality = switching;
+    emit streamQualityChanged();
+}
+
+void QmlVideoRenderer::setHealth(const QVariantMap &health)
+{
+    if (health == m_health)
+        return;
+    m_health = health;
+    emit healthChanged();
+}
+
 QObject *QmlVideoRenderer::videoFrameSource() const
 {
     return m_frameSource;
@@ -123,6 +140,7 @@ void QmlVideoRenderer::onFrameRef(AVFrame *frame)
             av_frame_ref(m_lastFrame, frame);
         }
         m_frameSource->recvFrame(frame);
+        ++m_framesShown;
     }
     if (m_frameSize != old)
         emit widthHeightRatioChanged(qreal(frame->width) / qreal(frame->height));

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSize>
+#include <QVariantMap>
 
 class AudioPlayer;
 namespace qsc {
@@ -26,6 +27,12 @@ class QmlVideoRenderer : public QQuickItem, public qsc::DeviceObserver
     Q_PROPERTY(bool renderingEnabled READ renderingEnabled WRITE setRenderingEnabled NOTIFY renderingEnabledChanged)
     Q_PROPERTY(QObject *videoFrameSource READ videoFrameSource CONSTANT)
     Q_PROPERTY(QSize viewportSize READ viewportSize WRITE setViewportSize NOTIFY viewportSizeChanged)
+    // The session streams a thumbnail (a phone out of view), and its stream is
+    // being restarted at another quality: the surface keeps the last picture.
+    Q_PROPERTY(bool thumbnail READ thumbnail NOTIFY streamQualityChanged)
+    Q_PROPERTY(bool switchingQuality READ switchingQuality NOTIFY streamQualityChanged)
+    // The stream's health as the mirror manager last measured it (see StreamHealth).
+    Q_PROPERTY(QVariantMap health READ health NOTIFY healthChanged)
 
 public:
     static constexpr int kFpsWindowMs = 2000;
@@ -60,6 +67,13 @@ public:
     void primeFrom(QmlVideoRenderer *other);
     void setAudioEnabled(bool enabled);
     AudioPlayer *audioPlayer() const { return m_audioPlayer; }
+    bool thumbnail() const { return m_thumbnail; }
+    bool switchingQuality() const { return m_switchingQuality; }
+    void setStreamQuality(bool thumbnail, bool switching);
+    QVariantMap health() const { return m_health; }
+    void setHealth(const QVariantMap &health);
+    // Frames put on the surface (none while rendering is off), in total.
+    quint64 framesShown() const { return m_framesShown; }
 
     // Session observer, called on the session's (user-interface) thread.
     void onFrame(int width, int height, uint8_t *dataY, uint8_t *dataU, uint8_t *dataV, int linesizeY, int linesizeU,
@@ -77,6 +91,8 @@ signals:
     void previewPixelSizeChanged();
     void renderingEnabledChanged();
     void viewportSizeChanged();
+    void streamQualityChanged();
+    void healthChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
@@ -103,6 +119,10 @@ private:
     QSize m_viewportSize;
     QSize m_previewPixelSize;
     bool m_renderingEnabled = true;
+    bool m_thumbnail = false;
+    bool m_switchingQuality = false;
+    QVariantMap m_health;
+    quint64 m_framesShown = 0;
     qint32 m_frameCount = 0;
     qint64 m_windowStart = 0;
     std::function<qint64()> m_clock;

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import UIBase 1.0
+import VarelGroupControl 1.0
 import "../menu"
 
 // The main window's tool bar: the sidebar switch, the menu buttons, the
@@ -70,7 +71,8 @@ Row {
             { id: "adbCmd", text: QT_TR_NOOP("Adb cmd") },
             { id: "adb", text: QT_TR_NOOP("Adb") },
             { id: "adbScript", text: QT_TR_NOOP("Adb script"), width: 84 },
-            { id: "autoJsScript", text: QT_TR_NOOP("Auto.js script"), width: 96 }
+            { id: "autoJsScript", text: QT_TR_NOOP("Auto.js script"), width: 96 },
+            { id: "healthOverlay", text: QT_TR_NOOP("Stream health"), width: 96, toggles: true }
         ]
         ToolBarButton {
             id: button
@@ -78,7 +80,9 @@ Row {
             width: modelData.width || implicitWidth
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr(modelData.text)
-            onClicked: toolBar.menuRequested(modelData.id, button)
+            // An entry that toggles instead of opening a menu: the tiles' health figures.
+            onClicked: modelData.toggles ? MirrorStreams.healthOverlay = !MirrorStreams.healthOverlay
+                                         : toolBar.menuRequested(modelData.id, button)
         }
     }
     FluentCheckBox {

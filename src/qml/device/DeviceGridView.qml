@@ -198,6 +198,7 @@ Item {
             stripHeight: root.geo.stripHeight
             verticalScreen: root.verticalScreen
             renderingEnabled: GridLogic.shouldRender(y, height, gridView.contentY, gridView.height, root.cellHeight)
+            inView: root.visible && GridLogic.inViewport(y, height, gridView.contentY, gridView.height)
         }
     }
 

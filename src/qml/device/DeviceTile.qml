@@ -15,6 +15,10 @@ Item {
     property real videoHeight: 100
     property real stripHeight: 20
     property bool renderingEnabled: true
+    // The tile meets the grid's viewport; the mirror manager is told, for
+    // "Lower the quality of phones out of view".
+    property bool inView: false
+    property string reportedSerial: ""
     property bool verticalScreen: true
 
     readonly property var config: typeof settingWindow !== "undefined" && settingWindow
@@ -182,11 +186,32 @@ Item {
         }
     }
 
-    Component.onCompleted: if (grid) { grid.registerControlButton(hostButton); grid.registerControlButton(windowButton) }
-    Component.onDestruction: if (grid) {
-        grid.unregisterControlButton(hostButton)
-        grid.unregisterControlButton(windowButton)
-        grid.scheduleRenderingSync()
+    Component.onCompleted: {
+        if (grid) {
+            grid.registerControlButton(hostButton)
+            grid.registerControlButton(windowButton)
+        }
+        reportInView()
+    }
+    Component.onDestruction: {
+        if (reportedSerial.length > 0)
+            MirrorStreams.setTileInView(reportedSerial, false)
+        if (grid) {
+            grid.unregisterControlButton(hostButton)
+            grid.unregisterControlButton(windowButton)
+            grid.scheduleRenderingSync()
+        }
+    }
+    onInViewChanged: reportInView()
+    onDeviceChanged: reportInView()
+
+    function reportInView() {
+        var serial = device ? device.serial : ""
+        if (reportedSerial.length > 0 && reportedSerial !== serial)
+            MirrorStreams.setTileInView(reportedSerial, false)
+        reportedSerial = serial
+        if (serial.length > 0)
+            MirrorStreams.setTileInView(serial, inView)
     }
 
     function windowsAvailable() {

@@ -38,6 +38,9 @@ Item {
     readonly property bool mirroring: attachedDevice !== null && deviceViewModel !== null
                                       && deviceViewModel.deviceState === DeviceViewModel.Mirroring
     readonly property alias rendererVisible: rendererView.visible
+    readonly property bool thumbnail: !singleStream && renderer !== null && renderer.thumbnail
+    readonly property bool switchingQuality: !singleStream && attachedDevice !== null && renderer !== null
+                                             && renderer.switchingQuality
     readonly property alias touchLayer: touchArea
     readonly property alias controllerInput: keyInput
 
@@ -180,7 +183,79 @@ Item {
         objectName: "rendererView"
         anchors.fill: parent
         renderer: surface.renderer
-        visible: surface.mirroring
+        // A restart at another quality keeps the last picture meanwhile.
+        visible: surface.mirroring || surface.switchingQuality
+    }
+
+    // The stream's health figures, over grid tiles while the tool bar's switch is on.
+    Rectangle {
+        id: healthOverlay
+        objectName: "healthOverlay"
+        readonly property var h: surface.renderer ? surface.renderer.health : ({})
+        visible: surface.gridPreview && rendererView.visible && MirrorStreams.healthOverlay
+                 && h.receivedFps !== undefined
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 4
+        width: Math.min(surface.width - 8, healthText.implicitWidth + 8)
+        height: healthText.implicitHeight + 6
+        radius: 3
+        color: h.behind || !h.controlUp ? "#cc8a1c1c" : "#aa000000"
+        z: 20
+        Text {
+            id: healthText
+            objectName: "healthText"
+            x: 4
+            y: 3
+            width: surface.width - 16
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
+            color: "white"
+            font.pixelSize: 10
+            text: healthOverlay.visible ? surface.healthLines(healthOverlay.h).join("\n") : ""
+        }
+    }
+    function healthLines(h) {
+        var latency = h.latencyMs >= 0 ? qsTr("%1 ms").arg(h.latencyMs) : "–"
+        return [qsTr("In %1 / shown %2 fps").arg(Math.round(h.receivedFps)).arg(Math.round(h.shownFps)),
+                qsTr("Skipped %1").arg(h.skipped),
+                qsTr("Latency %1").arg(latency),
+                qsTr("%1 Mbit/s").arg((h.bitRate / 1000000).toFixed(2)),
+                qsTr("Restarts %1").arg(h.restarts),
+                h.controlUp ? qsTr("Control up") : qsTr("Control down")]
+    }
+
+    // A small mark on a tile whose phone streams a thumbnail.
+    Rectangle {
+        id: thumbnailMark
+        objectName: "thumbnailMark"
+        visible: surface.gridPreview && rendererView.visible && surface.thumbnail
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 4
+        width: thumbnailLabel.implicitWidth + 8
+        height: thumbnailLabel.implicitHeight + 4
+        radius: 3
+        color: "#cc000000"
+        z: 20
+        Text {
+            id: thumbnailLabel
+            anchors.centerIn: parent
+            color: "white"
+            font.pixelSize: 10
+            text: qsTr("Thumbnail")
+        }
+        FluentToolTip {
+            visible: thumbnailHover.containsMouse
+            delay: 500
+            text: qsTr("Out of view: lower quality")
+        }
+        MouseArea {
+            id: thumbnailHover
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.NoButton
+        }
     }
 
     // Keyboard capture and the fallback pointer input the touch layer lets through.

@@ -46,6 +46,14 @@ function shouldRender(tileY, tileHeight, contentY, viewportHeight, cellHeight) {
     return tileY + tileHeight > contentY - cellHeight && tileY < contentY + viewportHeight + cellHeight
 }
 
+// Whether any part of the tile meets the viewport itself (no margin): the
+// phones behind the others may stream thumbnails.
+function inViewport(tileY, tileHeight, contentY, viewportHeight) {
+    if (!(viewportHeight > 0))
+        return false
+    return tileY + tileHeight > contentY && tileY < contentY + viewportHeight
+}
+
 // What a left click on a tile does: "toggle" or "selectOne".
 function leftClickAction(singleSelectMode, ctrlHeld, selected) {
     if (!singleSelectMode || ctrlHeld || selected)

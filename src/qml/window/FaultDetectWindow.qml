@@ -4,17 +4,36 @@ import VarelGroupControl 1.0
 
 // A snapshot table of every known device and its adb state, with the counts
 // of connected, unauthorized and offline devices, so phones that need a hand
-// stand out. Rebuilt when shown and on "Update" only. Closing only hides it.
+// stand out, and each mirrored phone's stream health (problems first; a
+// click on a heading sorts by it). Rebuilt when shown and on "Update" only.
+// Closing only hides it.
 FluentFramelessWindow {
     id: window
 
     readonly property alias viewModel: viewModel
 
-    width: 520
+    // The phone columns, then the health columns: role, heading, width.
+    readonly property var healthColumns: [
+        { role: "receivedFps", text: QT_TR_NOOP("In fps"), width: 60 },
+        { role: "shownFps", text: QT_TR_NOOP("Shown fps"), width: 86 },
+        { role: "skipped", text: QT_TR_NOOP("Skipped"), width: 72 },
+        { role: "latencyMs", text: QT_TR_NOOP("Latency"), width: 70 },
+        { role: "bitRate", text: QT_TR_NOOP("Bit rate"), width: 96 },
+        { role: "restarts", text: QT_TR_NOOP("Restarts"), width: 78 },
+        { role: "controlUp", text: QT_TR_NOOP("Control"), width: 66 }
+    ]
+    readonly property int healthWidth: {
+        var w = 0
+        for (var i = 0; i < healthColumns.length; ++i)
+            w += healthColumns[i].width
+        return w
+    }
+
+    width: 520 + healthWidth
     height: 600
     visible: false
     enableResize: false
-    resizeFixedWidth: 520
+    resizeFixedWidth: 520 + healthWidth
     resizeFixedHeight: 600
     titleBarHeight: 40
     title: qsTr("Fault detect")
@@ -31,6 +50,22 @@ FluentFramelessWindow {
 
     FaultDetectViewModel { id: viewModel }
 
+    // A column heading: a click sorts by its role, again the other way round.
+    component SortHeading: FluentText {
+        property string role: ""
+        property string label: ""
+        objectName: "heading_" + role
+        height: 30
+        font.bold: true
+        elide: Text.ElideRight
+        text: label + window.sortMark(role)
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: viewModel.sortBy(parent.role)
+        }
+    }
+
     function stateText(state) {
         switch (state) {
         case "device": return qsTr("Connected")
@@ -39,6 +74,30 @@ FluentFramelessWindow {
         default: return qsTr("Unknown")
         }
     }
+    function healthText(row, role) {
+        if (!row.healthValid)
+            return "–"
+        switch (role) {
+        case "receivedFps": return Math.round(row.receivedFps)
+        case "shownFps": return Math.round(row.shownFps)
+        case "skipped": return row.skipped
+        case "latencyMs": return row.latencyMs >= 0 ? qsTr("%1 ms").arg(row.latencyMs) : "–"
+        case "bitRate": return qsTr("%1 Mbit/s").arg((row.bitRate / 1000000).toFixed(2))
+        case "restarts": return row.restarts
+        case "controlUp": return row.controlUp ? qsTr("Up") : qsTr("Down")
+        }
+        return ""
+    }
+    function healthColor(row, role) {
+        var bad = row.healthValid && ((role === "controlUp" && !row.controlUp)
+                                      || (role === "skipped" && row.skippingBehind)
+                                      || (role === "latencyMs" && row.latencyBehind))
+        return bad ? stateColor("offline") : FluentTheme.text
+    }
+    function sortMark(role) {
+        return viewModel.sortColumn === role ? (viewModel.sortDescending ? " ▼" : " ▲") : ""
+    }
+
     function stateColor(state) {
         // Readable on either background.
         switch (state) {
@@ -89,11 +148,15 @@ FluentFramelessWindow {
                 x: 8
                 width: parent.width - 16
                 height: 30
-                FluentText { width: 150; height: parent.height; font.bold: true; text: qsTr("Serial") }
-                FluentText { width: 80; height: parent.height; font.bold: true; text: qsTr("Number") }
-                FluentText { width: 150; height: parent.height; font.bold: true; text: qsTr("Name") }
-                Item { width: parent.width - 150 - 80 - 150 - 100; height: 1 }
-                FluentText { width: 100; height: parent.height; font.bold: true; text: qsTr("State") }
+                SortHeading { width: 150; role: "deviceSerial"; label: qsTr("Serial") }
+                SortHeading { width: 80; role: "deviceNumber"; label: qsTr("Number") }
+                SortHeading { width: 150; role: "deviceName"; label: qsTr("Name") }
+                Item { width: parent.width - 150 - 80 - 150 - 100 - window.healthWidth; height: 1 }
+                SortHeading { width: 100; role: "deviceState"; label: qsTr("State") }
+                Repeater {
+                    model: window.healthColumns
+                    SortHeading { width: modelData.width; role: modelData.role; label: qsTr(modelData.text) }
+                }
             }
             Rectangle {
                 anchors.top: header.bottom
@@ -118,6 +181,19 @@ FluentFramelessWindow {
                     required property int deviceNumber
                     required property string deviceName
                     required property string deviceState
+                    required property bool healthValid
+                    required property real receivedFps
+                    required property real shownFps
+                    required property var skipped
+                    required property int latencyMs
+                    required property var bitRate
+                    required property int restarts
+                    required property bool controlUp
+                    required property bool behind
+                    required property bool problem
+                    required property bool skippingBehind
+                    required property bool latencyBehind
+                    id: rowItem
                     width: table.width
                     height: 30
                     color: rowHover.containsMouse ? FluentTheme.listViewHovered : "transparent"
@@ -129,13 +205,24 @@ FluentFramelessWindow {
                         FluentText { width: 150; height: parent.height; elide: Text.ElideLeft; text: deviceSerial }
                         FluentText { width: 80; height: parent.height; elide: Text.ElideLeft; text: deviceNumber }
                         FluentText { width: 150; height: parent.height; elide: Text.ElideLeft; text: deviceName }
-                        Item { width: parent.width - 150 - 80 - 150 - 100; height: 1 }
+                        Item { width: parent.width - 150 - 80 - 150 - 100 - window.healthWidth; height: 1 }
                         FluentText {
                             width: 100
                             height: parent.height
                             elide: Text.ElideLeft
                             color: window.stateColor(deviceState)
                             text: window.stateText(deviceState)
+                        }
+                        Repeater {
+                            model: window.healthColumns
+                            FluentText {
+                                objectName: "health_" + modelData.role
+                                width: modelData.width
+                                height: rowItem.height
+                                elide: Text.ElideRight
+                                color: window.healthColor(rowItem, modelData.role)
+                                text: window.healthText(rowItem, modelData.role)
+                            }
                         }
                     }
                 }

@@ -254,6 +254,15 @@ FluentFramelessWindow {
                     }
                 }
                 SettingRow {
+                    // Phones whose tiles are out of view stream thumbnails.
+                    label: qsTr("Lower the quality of phones out of view")
+                    SettingSwitch {
+                        objectName: "lowerQualityOutOfViewSwitch"
+                        target: MirrorStreams
+                        key: "lowerQualityOutOfView"
+                    }
+                }
+                SettingRow {
                     label: qsTr("Auto turn off the screen")
                     SettingSwitch { target: settingWindow.configViewModel; key: "autoScreenOff" }
                 }

@@ -308,6 +308,23 @@ void Device::disconnectDevice()
     }
 }
 
+StreamTotals Device::takeStreamTotals()
+{
+    StreamTotals totals;
+    if (m_decoder) {
+        totals.bytes = m_decoder->bytesReceived();
+        totals.decoded = m_decoder->framesDecoded();
+        totals.latenciesUs = m_decoder->takeLatencies();
+        if (const VideoBuffer *vb = m_decoder->videoBuffer()) {
+            totals.taken = vb->fpsCounter().totalRendered();
+            totals.skipped = vb->fpsCounter().totalSkipped();
+        }
+    }
+    QTcpSocket *control = m_server && m_connected ? m_server->getControlSocket() : nullptr;
+    totals.controlUp = control && control->state() == QAbstractSocket::ConnectedState;
+    return totals;
+}
+
 bool Device::canControl() const
 {
     return !isCameraMode() && m_controller;

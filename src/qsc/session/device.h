@@ -83,6 +83,8 @@ public:
     // The key of this session: the session key when set, else the serial.
     QString key() const;
     // "<serial>_yyyyMMdd_hhmmss_zzz" with ':' and '.' made '_', for saved files.
+    StreamTotals takeStreamTotals() override;
+
     static QString timestampedName(const QString &serial, const QDateTime &when);
 
 private:

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include "streamtotals.h"
+
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -72,6 +74,8 @@ public:
     virtual bool isFlexDisplay() const = 0;
     virtual void updateScript(const QString &script) = 0;
     virtual bool isCurrentCustomKeymap() = 0;
+    // The video stream's totals; its latencies are handed out once.
+    virtual StreamTotals takeStreamTotals() = 0;
 
 signals:
     void deviceConnected(bool success, const QString &serial, const QString &deviceName, const QSize &size);

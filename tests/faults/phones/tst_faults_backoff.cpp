@@ -131,10 +131,6 @@ private slots:
         QCOMPARE(device->deviceState(), int(QmlDevice::Mirroring));
         QCOMPARE(m_world.serverStarts(kPhone), starts);
 
-        // Open fault: the one quick end below counts two failures at once (seen
-        // under the sanitizer build); until that is understood, the rest waits.
-        QSKIP("a quick end after recovery counts two failures: open fault");
-
         // One session ending at once after that is one failure: no back-off yet.
         const int stops = m_world.sim->eventCount(kPhone, QStringLiteral("server_stop"));
         QVERIFY(faultOn(kPhone, QStringLiteral("server-exit"), QStringLiteral("500")));
@@ -144,9 +140,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_world.mirror->isMirroring(serial(kPhone)), 20000);
         // That quick end counts one, not one on top of the old failures; the
         // next automatic start, half a second later at the soonest, may add
-        // another, so the first count seen is the one that tells.
-        QTRY_VERIFY_WITH_TIMEOUT(device->mirrorFailures() > 0, 20000);
-        QCOMPARE(device->mirrorFailures(), 1);
+        // another, so the first count seen is the one that tells. The tile
+        // shows failures once they make automatic starts wait, from the
+        // second: one alone leaves it as it was.
+        QTRY_VERIFY_WITH_TIMEOUT(m_world.mirror->failuresInARow(serial(kPhone)) > 0, 20000);
+        QCOMPARE(m_world.mirror->failuresInARow(serial(kPhone)), 1);
+        QCOMPARE(device->mirrorFailures(), 0);
     }
 };
 
