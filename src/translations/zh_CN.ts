@@ -810,6 +810,14 @@
         <source>Down</source>
         <translation>断开</translation>
     </message>
+    <message>
+        <source>Host</source>
+        <translation>主机</translation>
+    </message>
+    <message>
+        <source>This PC</source>
+        <translation>本机</translation>
+    </message>
 </context>
 <context>
     <name>FluentPopup</name>

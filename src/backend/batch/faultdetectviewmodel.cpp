@@ -1,5 +1,7 @@
 #include "batch/faultdetectviewmodel.h"
 
+#include "adbprocesstarget.h"
+
 #include "bridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
@@ -66,6 +68,9 @@ QVariant FaultDetectViewModel::value(const Row &r, int role) const
         return h.skippingBehind();
     case LatencyBehindRole:
         return h.latencyBehind();
+    case DeviceHostRole:
+        // The phone's adb server; empty for this PC's own.
+        return qsc::adbtarget::serverOf(r.serial).key();
     default:
         return QVariant();
     }
@@ -88,7 +93,8 @@ QHash<int, QByteArray> FaultDetectViewModel::roleNames() const
             {BehindRole, "behind"},
             {ProblemRole, "problem"},
             {SkippingBehindRole, "skippingBehind"},
-            {LatencyBehindRole, "latencyBehind"}};
+            {LatencyBehindRole, "latencyBehind"},
+            {DeviceHostRole, "deviceHost"}};
 }
 
 QString FaultDetectViewModel::rowState(int deviceState)

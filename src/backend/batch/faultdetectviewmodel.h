@@ -45,6 +45,7 @@ public:
         // Which figure puts it behind.
         SkippingBehindRole,
         LatencyBehindRole,
+        DeviceHostRole,
     };
     Q_ENUM(Role)
 

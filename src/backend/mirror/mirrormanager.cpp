@@ -443,7 +443,9 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
         return;
     if (!success) {
         setSwitching(key, false);
-        device->setDeviceState(QmlDevice::Connected);
+        // A phone whose adb server went away meanwhile stays offline.
+        if (device->deviceState() != QmlDevice::Offline)
+            device->setDeviceState(QmlDevice::Connected);
         qWarning().noquote() << "[mirror] connect failed (callback):" << key;
         // A start the user stopped did not fail.
         if (!m_stoppedByUser.contains(key))
@@ -519,7 +521,8 @@ void MirrorManager::onDeviceDisconnected(const QString &key)
         if (QmlVideoRenderer *renderer = m_renderers.value(key))
             renderer->setStreamQuality(false, false);
     }
-    if (device)
+    // A session that ended with its adb server (the phone already shows offline) leaves it offline.
+    if (device && device->deviceState() != QmlDevice::Offline)
         device->setDeviceState(QmlDevice::Connected);
     if (m_renderers.contains(key) && !m_renderers.value(key))
         m_renderers.remove(key);

@@ -131,7 +131,10 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, strip.width - badge.width - 5 - 2 * (strip.height + 5))
                 elide: Text.ElideRight
-                text: tile.device ? tile.device.name : ""
+                // A phone of another PC's adb server shows that host after its name.
+                text: !tile.device ? ""
+                      : tile.device.adbHost.length > 0 ? tile.device.name + " @" + tile.device.adbHost
+                      : tile.device.name
 
                 MouseArea {
                     id: nameHover

@@ -22,6 +22,8 @@ FluentFramelessWindow {
         { role: "restarts", text: QT_TR_NOOP("Restarts"), width: 78 },
         { role: "controlUp", text: QT_TR_NOOP("Control"), width: 66 }
     ]
+    // Serial, number, name, host and state.
+    readonly property int fixedWidth: 140 + 60 + 130 + 110 + 90
     readonly property int healthWidth: {
         var w = 0
         for (var i = 0; i < healthColumns.length; ++i)
@@ -29,11 +31,11 @@ FluentFramelessWindow {
         return w
     }
 
-    width: 520 + healthWidth
+    width: 40 + fixedWidth + healthWidth
     height: 600
     visible: false
     enableResize: false
-    resizeFixedWidth: 520 + healthWidth
+    resizeFixedWidth: 40 + fixedWidth + healthWidth
     resizeFixedHeight: 600
     titleBarHeight: 40
     title: qsTr("Fault detect")
@@ -148,11 +150,12 @@ FluentFramelessWindow {
                 x: 8
                 width: parent.width - 16
                 height: 30
-                SortHeading { width: 150; role: "deviceSerial"; label: qsTr("Serial") }
-                SortHeading { width: 80; role: "deviceNumber"; label: qsTr("Number") }
-                SortHeading { width: 150; role: "deviceName"; label: qsTr("Name") }
-                Item { width: parent.width - 150 - 80 - 150 - 100 - window.healthWidth; height: 1 }
-                SortHeading { width: 100; role: "deviceState"; label: qsTr("State") }
+                SortHeading { width: 140; role: "deviceSerial"; label: qsTr("Serial") }
+                SortHeading { width: 60; role: "deviceNumber"; label: qsTr("Number") }
+                SortHeading { width: 130; role: "deviceName"; label: qsTr("Name") }
+                SortHeading { width: 110; role: "deviceHost"; label: qsTr("Host") }
+                Item { width: parent.width - window.fixedWidth - window.healthWidth; height: 1 }
+                SortHeading { width: 90; role: "deviceState"; label: qsTr("State") }
                 Repeater {
                     model: window.healthColumns
                     SortHeading { width: modelData.width; role: modelData.role; label: qsTr(modelData.text) }
@@ -193,6 +196,7 @@ FluentFramelessWindow {
                     required property bool problem
                     required property bool skippingBehind
                     required property bool latencyBehind
+                    required property string deviceHost
                     id: rowItem
                     width: table.width
                     height: 30
@@ -202,12 +206,18 @@ FluentFramelessWindow {
                         x: 7
                         width: parent.width - 14
                         height: parent.height
-                        FluentText { width: 150; height: parent.height; elide: Text.ElideLeft; text: deviceSerial }
-                        FluentText { width: 80; height: parent.height; elide: Text.ElideLeft; text: deviceNumber }
-                        FluentText { width: 150; height: parent.height; elide: Text.ElideLeft; text: deviceName }
-                        Item { width: parent.width - 150 - 80 - 150 - 100 - window.healthWidth; height: 1 }
+                        FluentText { width: 140; height: parent.height; elide: Text.ElideLeft; text: deviceSerial }
+                        FluentText { width: 60; height: parent.height; elide: Text.ElideLeft; text: deviceNumber }
+                        FluentText { width: 130; height: parent.height; elide: Text.ElideLeft; text: deviceName }
                         FluentText {
-                            width: 100
+                            width: 110
+                            height: parent.height
+                            elide: Text.ElideLeft
+                            text: deviceHost.length > 0 ? deviceHost : qsTr("This PC")
+                        }
+                        Item { width: parent.width - window.fixedWidth - window.healthWidth; height: 1 }
+                        FluentText {
+                            width: 90
                             height: parent.height
                             elide: Text.ElideLeft
                             color: window.stateColor(deviceState)
