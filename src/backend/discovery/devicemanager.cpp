@@ -308,10 +308,8 @@ void DeviceManager::parseDevicesOutput(const QString &output, const Server &serv
             state = QmlDevice::Offline;
 
         QmlDevice *device = m_model->addDevice(serial);
-        // A phone that mirrors or waits for its start keeps that state while adb
-        // keeps listing it: a listing during a start must not undo it.
-        const int current = device->deviceState();
-        if (!(state == QmlDevice::Connected && (current == QmlDevice::Mirroring || current == QmlDevice::Starting)))
+        // A mirroring phone stays Mirroring while adb keeps listing it.
+        if (!(state == QmlDevice::Connected && device->deviceState() == QmlDevice::Mirroring))
             device->setDeviceState(state);
         device->setConnectType(adbSerial.contains(QLatin1Char(':')) ? QmlDevice::WiFi : QmlDevice::USB);
 

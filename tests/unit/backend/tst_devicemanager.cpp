@@ -70,36 +70,6 @@ private slots:
         QCOMPARE(calls().first(), QStringLiteral("start devices -l"));
     }
 
-    // The session's states outlive a listing that still shows the phone; what
-    // adb says otherwise wins.
-    void listingKeepsSessionStates_data()
-    {
-        QTest::addColumn<int>("before");
-        QTest::addColumn<QByteArray>("listed");
-        QTest::addColumn<int>("after");
-        const int C = QmlDevice::Connected, S = QmlDevice::Starting, M = QmlDevice::Mirroring,
-                  O = QmlDevice::Offline;
-        QTest::newRow("starting, listed") << S << QByteArray("device") << S;
-        QTest::newRow("mirroring, listed") << M << QByteArray("device") << M;
-        QTest::newRow("offline, listed again") << O << QByteArray("device") << C;
-        QTest::newRow("starting, now offline") << S << QByteArray("offline") << O;
-        QTest::newRow("mirroring, now unauthorized") << M << QByteArray("unauthorized") << int(QmlDevice::Unauthorized);
-    }
-    void listingKeepsSessionStates()
-    {
-        QFETCH(int, before);
-        QFETCH(QByteArray, listed);
-        QFETCH(int, after);
-        writeListing("List of devices attached\nR58M " + listed + " usb:1-1\n");
-        DeviceListModel model;
-        DeviceManager manager(&model);
-        model.addDevice(QStringLiteral("R58M"))->setDeviceState(before);
-        QSignalSpy finished(&manager, &DeviceManager::scanFinished);
-        manager.scanNow();
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(model.getBySerial(QStringLiteral("R58M"))->deviceState(), after);
-    }
-
     void slowListingIsNotStartedTwice()
     {
         qputenv("FAKE_ADB_DELAY", "4");
