@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 DeviceListViewModelBridge::DeviceListViewModelBridge(DeviceListModel *model, QObject *parent)
@@ -247,7 +248,9 @@ void DeviceListViewModelBridge::startMirrorSelectDevice()
     for (const QmlDevice *d : devices)
         startMirror(d->serial());
     // Phones beyond the parallel limit wait in the start queue: the outcome comes when the last one settled.
-    auto *watch = new MirrorStartWatch(devices, MirrorStartWatch::kDefaultTimeoutMs, this);
+    QPointer<MirrorManager> mirror = MirrorManager::instance();
+    auto *watch = new MirrorStartWatch(devices, MirrorStartWatch::kDefaultTimeoutMs, this,
+                                       [mirror](const QString &serial) { return mirror && mirror->isStartPending(serial); });
     connect(watch, &MirrorStartWatch::finished, this, [this](int succeeded, int failed) {
         emit mirrorStartFinished(succeeded, failed);
         const QString text = tr("Mirroring started on %1 device(s), %2 failed").arg(succeeded).arg(failed);

@@ -2,8 +2,10 @@
 
 #include "devicelist/qmldevice.h"
 
-MirrorStartWatch::MirrorStartWatch(const QList<QmlDevice *> &devices, int timeoutMs, QObject *parent)
+MirrorStartWatch::MirrorStartWatch(const QList<QmlDevice *> &devices, int timeoutMs, QObject *parent,
+                                   Pending pending)
     : QObject(parent)
+    , m_pending(std::move(pending))
 {
     for (QmlDevice *device : devices) {
         if (!device)
@@ -25,6 +27,14 @@ MirrorStartWatch::MirrorStartWatch(const QList<QmlDevice *> &devices, int timeou
             check(device);
     }
     m_timeout.start();
+    if (m_pending) {
+        m_recheck.setInterval(kRecheckMs);
+        connect(&m_recheck, &QTimer::timeout, this, [this] {
+            for (QmlDevice *device : QList<QmlDevice *>(m_waiting.values()))
+                check(device);
+        });
+        m_recheck.start();
+    }
     // Reported from the event loop so that a caller can connect first.
     QMetaObject::invokeMethod(
         this,
@@ -42,7 +52,7 @@ void MirrorStartWatch::check(QmlDevice *device)
     const int state = device->deviceState();
     if (state == QmlDevice::Mirroring)
         settle(device, true);
-    else if (state != QmlDevice::Starting)
+    else if (state != QmlDevice::Starting && !(m_pending && m_pending(device->serial())))
         settle(device, false);
 }
 
@@ -60,6 +70,7 @@ void MirrorStartWatch::finishIfDone()
         return;
     m_done = true;
     m_timeout.stop();
+    m_recheck.stop();
     emit finished(m_succeeded, m_failed);
     deleteLater();
 }

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+
 class QmlDevice;
 
 class MirrorStartWatch : public QObject
@@ -18,10 +20,16 @@ class MirrorStartWatch : public QObject
 public:
     // Long enough for a full start queue of phones to dial back one after another.
     static constexpr int kDefaultTimeoutMs = 60000;
+    static constexpr int kRecheckMs = 250;
+
+    // Says whether a phone's start still waits for its turn or is in flight:
+    // a listing shows such a phone as connected, so its state alone does not tell.
+    using Pending = std::function<bool(const QString &serial)>;
 
     // Call after the starts were asked for: a phone that is neither starting
-    // nor mirroring by then was refused.
-    MirrorStartWatch(const QList<QmlDevice *> &devices, int timeoutMs = kDefaultTimeoutMs, QObject *parent = nullptr);
+    // nor mirroring by then, nor pending, was refused.
+    MirrorStartWatch(const QList<QmlDevice *> &devices, int timeoutMs = kDefaultTimeoutMs, QObject *parent = nullptr,
+                     Pending pending = {});
 
     int waiting() const { return m_waiting.size(); }
 
@@ -40,4 +48,8 @@ private:
     bool m_ready = false;
     bool m_done = false;
     QTimer m_timeout;
+    Pending m_pending;
+    // A start that fails while the phone already shows connected changes no
+    // state: pending phones are looked at again now and then.
+    QTimer m_recheck;
 };

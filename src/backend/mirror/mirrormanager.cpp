@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <memory>
+
 namespace {
 MirrorManager *g_instance = nullptr;
 quint16 s_port = MirrorManager::kFirstGridPort;
@@ -105,6 +107,7 @@ void MirrorManager::endSessionsOf(const QString &serial)
     m_singleRenderers.remove(serial);
     m_thumbs.forget(serial);
     m_switching.remove(serial);
+    m_heldInput.remove(serial);
     m_launchedQuality.remove(serial);
     m_sessionCounts.remove(serial);
     m_health.remove(serial);
@@ -483,6 +486,7 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
     }
     if (device->hostControl())
         setHost(key);
+    releaseHeldInput(key, session.data());
     // A window asked for this phone before it mirrored, or its session restarted under an open window.
     if (device->singleWindow())
         startSingleStream(key);
@@ -685,7 +689,9 @@ QStringList MirrorManager::broadcastTargets() const
     if (m_hostSerial.isEmpty())
         return targets;
     for (auto it = m_mirroring.cbegin(); it != m_mirroring.cend(); ++it) {
-        if (!it.value() || it.key() == m_hostSerial)
+        // A phone between the two sessions of a quality restart still takes
+        // input (held until its new session is up).
+        if ((!it.value() && !m_switching.contains(it.key())) || it.key() == m_hostSerial)
             continue;
         QmlDevice *device = m_deviceList->getBySerial(it.key());
         if (device && device->select())
@@ -749,10 +755,41 @@ void MirrorManager::dispatchBroadcastEvent(int delay, const QEvent *event, std::
 
 template <typename F> void MirrorManager::forEachTarget(F &&f)
 {
-    for (const QString &target : broadcastTargets()) {
-        if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
-            f(session.data());
+    for (const QString &target : broadcastTargets())
+        deliverOrHold(target, f);
+}
+
+void MirrorManager::deliverOrHold(const QString &target, std::function<void(qsc::IDevice *)> action)
+{
+    // A phone switching quality has no session that takes input (the new one
+    // is not connected yet): its input waits rather than being lost.
+    if (m_switching.contains(target)) {
+        QList<std::function<void(qsc::IDevice *)>> &held = m_heldInput[target];
+        if (held.size() >= kMaxHeldInput) {
+            qWarning().noquote() << "[group] input for" << target << "dropped: too much held during its restart";
+            return;
+        }
+        held.append(std::move(action));
+        return;
     }
+    if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
+        action(session.data());
+}
+
+void MirrorManager::releaseHeldInput(const QString &serial, qsc::IDevice *session)
+{
+    const QList<std::function<void(qsc::IDevice *)>> held = m_heldInput.take(serial);
+    if (held.isEmpty())
+        return;
+    if (!session) {
+        qWarning().noquote() << "[group]" << held.size() << "input events for" << serial
+                             << "dropped: its restart did not come back";
+        return;
+    }
+    qInfo().noquote() << "[group]" << held.size() << "input events held during the restart of" << serial
+                      << "delivered";
+    for (const auto &action : held)
+        action(session);
 }
 
 template <typename Event, typename Deliver>
@@ -764,9 +801,15 @@ void MirrorManager::broadcastInput(const Event *from, const QSize &showSize, Del
     if (targets.isEmpty())
         return;
     dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize, deliver](QEvent *copy) {
+        // Held input outlives this copy of the event.
+        std::shared_ptr<Event> kept;
         for (const QString &target : targets) {
-            if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
-                deliver(session.data(), static_cast<Event *>(copy), frameSizeOf(target), showSize);
+            if (m_switching.contains(target) && !kept)
+                kept = std::make_shared<Event>(*static_cast<Event *>(copy));
+            Event *event = m_switching.contains(target) ? kept.get() : static_cast<Event *>(copy);
+            deliverOrHold(target, [this, target, kept, event, showSize, deliver](qsc::IDevice *session) {
+                deliver(session, event, frameSizeOf(target), showSize);
+            });
         }
     });
 }
@@ -858,10 +901,13 @@ void MirrorManager::checkThumbnails()
 
 void MirrorManager::setSwitching(const QString &serial, bool on)
 {
-    if (on)
+    if (on) {
         m_switching.insert(serial);
-    else
+    } else {
         m_switching.remove(serial);
+        // Ended without a new session (stopped, failed, gone).
+        releaseHeldInput(serial, nullptr);
+    }
     if (QmlVideoRenderer *renderer = m_renderers.value(serial))
         renderer->setStreamQuality(renderer->thumbnail(), on);
 }

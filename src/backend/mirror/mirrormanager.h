@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <functional>
 
+namespace qsc {
+class IDevice;
+}
 class DeviceListModel;
 class QEvent;
 class QmlDevice;
@@ -101,6 +104,7 @@ public:
     int startsInFlight() const { return m_starting.size(); }
     void setMaxParallelStarts(int count) { m_maxParallelStarts = qMax(1, count); }
     bool isMirroring(const QString &serial) const { return m_mirroring.value(serial, false); }
+    bool isStartPending(const QString &serial) const { return startPending(serial); }
     bool isSingleStreaming(const QString &serial) const { return m_singleStreaming.value(serial, false); }
     QImage currentFrame(const QString &serial) const;
 
@@ -216,6 +220,13 @@ private:
     QSet<QString> m_inView;
     QMap<QString, ThumbnailPolicy::Quality> m_launchedQuality;
     QSet<QString> m_switching; // stopped for a restart at another quality, not connected yet
+    // Group input for a phone between the two sessions of such a restart, in
+    // order: delivered when the new session is up, dropped if it never comes.
+    QMap<QString, QList<std::function<void(qsc::IDevice *)>>> m_heldInput;
+    static constexpr int kMaxHeldInput = 2000;
+    // Runs `action` on the target's session, or holds it while the target switches quality.
+    void deliverOrHold(const QString &target, std::function<void(qsc::IDevice *)> action);
+    void releaseHeldInput(const QString &serial, qsc::IDevice *session);
     QMap<QString, int> m_sessionCounts;
     struct HealthBase
     {

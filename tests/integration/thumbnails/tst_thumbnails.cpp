@@ -130,10 +130,27 @@ private slots:
         m_world.device(Hidden)->setSelect(false);
     }
 
+    // Input sent while the phone is between its two sessions waits for the new one.
     void scrolledInReturnsToGridQuality()
     {
         const QVector<int> before = startsNow();
+        m_world.device(Hidden)->setSelect(true);
+        m_world.device(Shown)->setHostControl(true);
+        QCOMPARE(m_world.mirror->hostSerial(), serial(Shown));
         m_world.mirror->setTileInView(serial(Hidden), true);
+        QVERIFY(QTest::qWaitFor([&] { return renderer(Hidden)->switchingQuality(); }, kSettleMs));
+        auto *host = qobject_cast<QmlDeviceController *>(m_world.device(Shown)->deviceControllerViewModel());
+        host->home();
+        QVERIFY(m_world.sim->waitForEvent(
+            Hidden, QStringLiteral("control"),
+            [](const QJsonObject &e) {
+                return e.value(QStringLiteral("msg")).toString() == QLatin1String("inject_keycode") &&
+                       e.value(QStringLiteral("keycode")).toInt() == 3;
+            },
+            kSettleMs));
+        m_world.device(Shown)->setHostControl(false);
+        m_world.mirror->setHost(QString());
+        m_world.device(Hidden)->setSelect(false);
         QVERIFY2(restartedAt(Hidden, before.at(Hidden), gridQuality()), qPrintable(lastQuality(Hidden)));
         QTRY_VERIFY(!m_world.mirror->isThumbnail(serial(Hidden)));
         QVERIFY(!renderer(Hidden)->thumbnail());

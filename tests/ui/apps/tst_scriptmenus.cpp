@@ -87,11 +87,7 @@ private slots:
         writeScript(QStringLiteral("hello.js"), "toast('hello');\n");
         writeScript(QStringLiteral("Collect.JS"), "log('collect');\n");
         writeScript(QStringLiteral("notes.md"), "not a script\n");
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        o.fps = 10;
+        auto o = MainWindowWorld::replayPhones(kPhones);
         QString error;
         QVERIFY2(m_world.start(o, &error), qPrintable(error));
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));

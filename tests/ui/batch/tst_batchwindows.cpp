@@ -103,11 +103,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "a display (Xvfb) is needed");
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(480, 854);
-        o.replay = QStringLiteral("auto");
-        o.fps = 5;
+        auto o = MainWindowWorld::replayPhones(kPhones, 5, QSize(480, 854));
         m_basePort = testsupport::PhoneSimFixture::freeTcpPort();
         o.extraArgs << QStringLiteral("--base-port") << QString::number(m_basePort);
         QString error;

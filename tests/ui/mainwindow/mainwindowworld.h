@@ -30,6 +30,19 @@ struct MainWindowWorld {
     QQuickWindow *window = nullptr;
     std::unique_ptr<QTimer> retry;
 
+    // The window tests' usual phones: replaying a moving picture, 720×1280 unless
+    // told, at a low frame rate that keeps a small machine free for the window.
+    static testsupport::PhoneSimFixture::Options replayPhones(int phones, int fps = 10,
+                                                              QSize size = QSize(720, 1280))
+    {
+        testsupport::PhoneSimFixture::Options o;
+        o.phones = phones;
+        o.size = size;
+        o.replay = QStringLiteral("auto");
+        o.fps = fps;
+        return o;
+    }
+
     bool start(const testsupport::PhoneSimFixture::Options &options, QString *error)
     {
         appidentity::apply();

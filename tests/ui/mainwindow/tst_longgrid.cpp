@@ -69,11 +69,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "a display (Xvfb) is needed");
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        o.fps = 5;
+        auto o = MainWindowWorld::replayPhones(kPhones, 5);
         o.startTimeoutMs = 60000;
         QString error;
         QVERIFY2(m_world.start(o, &error), qPrintable(error));

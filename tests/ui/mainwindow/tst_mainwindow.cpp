@@ -88,11 +88,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "a display (Xvfb) is needed");
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        o.fps = 10;
+        auto o = MainWindowWorld::replayPhones(kPhones);
         o.perPhone[1].size = QSize(1080, 2340);
         o.perPhone[2].size = QSize(1080, 1920);
         o.perPhone[3].size = QSize(480, 854);

@@ -93,11 +93,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "a display (Xvfb) is needed");
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        o.fps = 10;
+        auto o = MainWindowWorld::replayPhones(kPhones);
         QString error;
         QVERIFY2(m_world.start(o, &error), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(m_world.mirroringCount() == kPhones, 60000);

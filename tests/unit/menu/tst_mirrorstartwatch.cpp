@@ -52,6 +52,27 @@ private slots:
         QCOMPARE(finished.first(), QVariantList({0, 1}));
     }
 
+    // A listing shows a phone whose start waits or runs as connected: it is
+    // still starting. One whose start then fails without a change of state
+    // is found failed when looked at again.
+    void pendingPhonesListedAsConnectedKeepWaiting()
+    {
+        DeviceListModel model;
+        const QList<QmlDevice *> devices = starting(model, 2);
+        QSet<QString> pending{QStringLiteral("p0"), QStringLiteral("p1")};
+        auto *watch = new MirrorStartWatch(devices, 10000, nullptr,
+                                           [&pending](const QString &serial) { return pending.contains(serial); });
+        QSignalSpy finished(watch, &MirrorStartWatch::finished);
+        for (QmlDevice *d : devices)
+            d->setDeviceState(QmlDevice::Connected);
+        QTest::qWait(3 * MirrorStartWatch::kRecheckMs);
+        QCOMPARE(finished.count(), 0);
+        devices[0]->setDeviceState(QmlDevice::Mirroring);
+        pending.remove(QStringLiteral("p1"));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.first(), QVariantList({1, 1}));
+    }
+
     void silentPhonesFailAtTheTimeout()
     {
         DeviceListModel model;
