@@ -1,7 +1,6 @@
 #include "bridge.h"
 
 #include "apps/appmanagerbridge.h"
-#include "render/videoframeitem.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
@@ -19,6 +18,7 @@
 #include "operator/textdistributeviewmodel.h"
 #include "operator/timedtaskviewmodel.h"
 #include "operator/varelchatviewmodel.h"
+#include "render/videoframeitem.h"
 #include "services/adbcommandbridge.h"
 #include "services/languagemanagebridge.h"
 #include "services/nativedialogbridge.h"

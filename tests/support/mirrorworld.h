@@ -22,6 +22,16 @@ struct MirrorWorld {
     std::unique_ptr<DeviceManager> scanner;
     std::unique_ptr<MirrorManager> mirror;
 
+    // The usual phones of these tests: replaying a moving picture.
+    static testsupport::PhoneSimFixture::Options replayPhones(int phones, QSize size = QSize(720, 1280))
+    {
+        testsupport::PhoneSimFixture::Options o;
+        o.phones = phones;
+        o.size = size;
+        o.replay = QStringLiteral("auto");
+        return o;
+    }
+
     bool start(const testsupport::PhoneSimFixture::Options &options)
     {
         appidentity::apply();

@@ -249,8 +249,9 @@ void DeviceListViewModelBridge::startMirrorSelectDevice()
         startMirror(d->serial());
     // Phones beyond the parallel limit wait in the start queue: the outcome comes when the last one settled.
     QPointer<MirrorManager> mirror = MirrorManager::instance();
-    auto *watch = new MirrorStartWatch(devices, MirrorStartWatch::kDefaultTimeoutMs, this,
-                                       [mirror](const QString &serial) { return mirror && mirror->isStartPending(serial); });
+    auto *watch =
+        new MirrorStartWatch(devices, MirrorStartWatch::kDefaultTimeoutMs, this,
+                             [mirror](const QString &serial) { return mirror && mirror->isStartPending(serial); });
     connect(watch, &MirrorStartWatch::finished, this, [this](int succeeded, int failed) {
         emit mirrorStartFinished(succeeded, failed);
         const QString text = tr("Mirroring started on %1 device(s), %2 failed").arg(succeeded).arg(failed);

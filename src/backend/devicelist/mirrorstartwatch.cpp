@@ -2,8 +2,7 @@
 
 #include "devicelist/qmldevice.h"
 
-MirrorStartWatch::MirrorStartWatch(const QList<QmlDevice *> &devices, int timeoutMs, QObject *parent,
-                                   Pending pending)
+MirrorStartWatch::MirrorStartWatch(const QList<QmlDevice *> &devices, int timeoutMs, QObject *parent, Pending pending)
     : QObject(parent)
     , m_pending(std::move(pending))
 {

@@ -616,19 +616,24 @@ void MirrorManager::restartMirrorsForDevices(const QStringList &serials)
     restartSerials(mirrored);
 }
 
+void MirrorManager::endSessionForRestart(const QString &serial)
+{
+    // Forgotten before the session goes: its end is reported at once, and a
+    // remembered start time would count the restart as a session that failed.
+    m_mirroring.insert(serial, false);
+    m_connectedTimes.remove(serial);
+    m_startAttemptTimes.remove(serial);
+    sessions().disconnectDevice(serial);
+    if (QmlDevice *device = m_deviceList->getBySerial(serial))
+        device->setDeviceState(QmlDevice::Connected);
+    startFinished(serial);
+}
+
 void MirrorManager::restartSerials(const QStringList &serials)
 {
     for (const QString &serial : serials) {
         stopSingleStream(serial);
-        // Forgotten before the session goes: its end is reported at once, and a
-        // remembered start time would count this restart as a session that failed.
-        m_mirroring.insert(serial, false);
-        m_connectedTimes.remove(serial);
-        m_startAttemptTimes.remove(serial);
-        sessions().disconnectDevice(serial);
-        if (QmlDevice *device = m_deviceList->getBySerial(serial))
-            device->setDeviceState(QmlDevice::Connected);
-        startFinished(serial);
+        endSessionForRestart(serial);
     }
     QTimer::singleShot(kRestartDelayMs, this, [this, serials] {
         for (const QString &serial : serials) {
@@ -786,8 +791,7 @@ void MirrorManager::releaseHeldInput(const QString &serial, qsc::IDevice *sessio
                              << "dropped: its restart did not come back";
         return;
     }
-    qInfo().noquote() << "[group]" << held.size() << "input events held during the restart of" << serial
-                      << "delivered";
+    qInfo().noquote() << "[group]" << held.size() << "input events held during the restart of" << serial << "delivered";
     for (const auto &action : held)
         action(session);
 }
@@ -917,15 +921,7 @@ void MirrorManager::restartAtQuality(const QString &serial)
     const bool toThumbnail = m_thumbs.wanted(serial) == ThumbnailPolicy::Thumbnail;
     qInfo().noquote() << "[mirror]" << serial << (toThumbnail ? "out of view: thumbnail" : "in view: grid quality");
     setSwitching(serial, true);
-    // Forgotten before the session goes, as for any restart: the console's own
-    // stop is no failure.
-    m_mirroring.insert(serial, false);
-    m_connectedTimes.remove(serial);
-    m_startAttemptTimes.remove(serial);
-    sessions().disconnectDevice(serial);
-    if (QmlDevice *device = m_deviceList->getBySerial(serial))
-        device->setDeviceState(QmlDevice::Connected);
-    startFinished(serial);
+    endSessionForRestart(serial);
     QTimer::singleShot(kRestartDelayMs, this, [this, serial] {
         if (!m_switching.contains(serial))
             return;

@@ -172,6 +172,8 @@ public slots:
 
 private:
     void restartSerials(const QStringList &serials);
+    // The session of a phone that starts again at once: no failure, no back-off.
+    void endSessionForRestart(const QString &serial);
     void launchSession(const QString &serial);
     void launchSingleSession(const QString &serial);
     // Waiting its turn or in flight. The scan shows such a phone as connected

@@ -1,11 +1,11 @@
 #include "online/updatebridge.h"
 
 #include "appidentity.h"
+#include "datapaths.h"
 #include "online/jsonbody.h"
 #include "online/linkconfig.h"
 #include "online/onlinebuiltins.h"
 #include "online/onlinenetwork.h"
-#include "datapaths.h"
 #include "updateinstaller.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "services/adbcommandbridge.h"
 
+#include "adbprocesstarget.h"
 #include "appidentity.h"
 #include "discovery/devicemanager.h"
-#include "adbprocesstarget.h"
 #include "platform.h"
 
 #include <QDebug>

@@ -16,6 +16,10 @@ Item {
     // Serial -> true while that phone's read is out.
     property var reading: ({})
     readonly property int readTimeoutMs: 3000
+    // Counts the times the copying was turned on or off: an answer to a read
+    // made before the last change is stale.
+    property int generation: 0
+    onActiveChanged: generation++
 
     function clipboardTextOf(output) {
         // Blanks only: the rest must come from the same line.
@@ -43,11 +47,12 @@ Item {
         if (reading[serial])
             return
         reading[serial] = true
+        var asked = generation
         AdbCommandBridge.runWithCallback(serial, ["shell", "dumpsys", "clipboard"], readTimeoutMs, sync,
                                          function (output, success) {
             delete reading[serial]
             // A phone that went (or was deselected) meanwhile is skipped.
-            if (!success || !sync.active || selectedSerials().indexOf(serial) < 0)
+            if (!success || !sync.active || asked !== sync.generation || selectedSerials().indexOf(serial) < 0)
                 return
             takeClipboardText(output)
         })

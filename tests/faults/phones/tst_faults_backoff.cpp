@@ -43,11 +43,8 @@ class TestFaultsBackoff : public QObject
 private slots:
     void initTestCase()
     {
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(360, 640);
-        o.replay = QStringLiteral("auto");
-        QVERIFY2(m_world.start(o), qPrintable(m_world.sim->errorString()));
+        QVERIFY2(m_world.start(MirrorWorld::replayPhones(kPhones, QSize(360, 640))),
+                 qPrintable(m_world.sim->errorString()));
         QVERIFY(m_world.allMirroring());
     }
     void cleanupTestCase() { m_world.stop(); }

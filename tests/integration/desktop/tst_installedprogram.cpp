@@ -147,8 +147,9 @@ private slots:
         QVERIFY(app.waitForFinished(10000));
         // What the program said on its way out (a sanitizer's report) names the fault.
         QVERIFY2(app.exitCode() == 0, app.readAllStandardError().right(6000).constData());
-        QCOMPARE(QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 QStringList{QStringLiteral("VarelGroupControl")});
+        QCOMPARE(
+            QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList{QStringLiteral("VarelGroupControl")});
     }
 };
 

@@ -42,11 +42,7 @@ class TestHealthFigures : public QObject
 private slots:
     void initTestCase()
     {
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        QVERIFY2(m_world.start(o), qPrintable(m_world.sim->errorString()));
+        QVERIFY2(m_world.start(MirrorWorld::replayPhones(kPhones)), qPrintable(m_world.sim->errorString()));
         // Measured by hand only, so each interval is the test's own.
         m_world.mirror->setHealthIntervalMs(0);
         for (int i = 0; i < kPhones; ++i)

@@ -63,11 +63,7 @@ class TestThumbnails : public QObject
 private slots:
     void initTestCase()
     {
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        QVERIFY2(m_world.start(o), qPrintable(m_world.sim->errorString()));
+        QVERIFY2(m_world.start(MirrorWorld::replayPhones(kPhones)), qPrintable(m_world.sim->errorString()));
         QVERIFY(!m_world.mirror->lowerQualityOutOfView());
         m_world.mirror->setTileInView(serial(Shown), true);
         for (int i = 0; i < kPhones; ++i)

@@ -32,11 +32,7 @@ class TestSecondStreams : public QObject
 private slots:
     void initTestCase()
     {
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = kPhones;
-        o.size = QSize(720, 1280);
-        o.replay = QStringLiteral("auto");
-        QVERIFY2(m_world.start(o), qPrintable(m_world.sim->errorString()));
+        QVERIFY2(m_world.start(MirrorWorld::replayPhones(kPhones)), qPrintable(m_world.sim->errorString()));
     }
     void cleanupTestCase() { m_world.stop(); }
 

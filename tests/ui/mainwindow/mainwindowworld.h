@@ -32,8 +32,7 @@ struct MainWindowWorld {
 
     // The window tests' usual phones: replaying a moving picture, 720×1280 unless
     // told, at a low frame rate that keeps a small machine free for the window.
-    static testsupport::PhoneSimFixture::Options replayPhones(int phones, int fps = 10,
-                                                              QSize size = QSize(720, 1280))
+    static testsupport::PhoneSimFixture::Options replayPhones(int phones, int fps = 10, QSize size = QSize(720, 1280))
     {
         testsupport::PhoneSimFixture::Options o;
         o.phones = phones;

@@ -64,7 +64,6 @@ class TestOnlineUi : public QObject
         QVERIFY(window->grabWindow().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name)));
     }
 
-
     QString titleLinkText(int i)
     {
         QQuickItem *link = quickitems::find(m_window->contentItem(), QStringLiteral("titleLink%1").arg(i));

@@ -120,8 +120,8 @@ private slots:
         QFETCH(bool, programFolderWritable);
         QFETCH(bool, installedLayout);
         QTemporaryDir root;
-        const QString appDir = programFolderWritable || installedLayout ? root.filePath(QStringLiteral("bin"))
-                                                                         : QStringLiteral("/proc");
+        const QString appDir =
+            programFolderWritable || installedLayout ? root.filePath(QStringLiteral("bin")) : QStringLiteral("/proc");
         QDir().mkpath(appDir);
         if (installedLayout)
             QDir().mkpath(root.filePath(QStringLiteral("share/varelgroupcontrol")));

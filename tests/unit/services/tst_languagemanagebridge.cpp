@@ -68,7 +68,8 @@ private slots:
 
         lang->setCurrentLanguage(QStringLiteral("zh_CN"));
         QCOMPARE(doc->property("text").toString(), QStringLiteral("操作完成"));
-        QCOMPARE(QCoreApplication::translate("DeviceListViewModelBridge", "请先选择设备"), QStringLiteral("请先选择设备"));
+        QCOMPARE(QCoreApplication::translate("DeviceListViewModelBridge", "请先选择设备"),
+                 QStringLiteral("请先选择设备"));
         lang->setQmlEngine(nullptr);
     }
 
