@@ -15,7 +15,7 @@ FluentFramelessWindow {
     // The phone columns, then the health columns: role, heading, width.
     readonly property var healthColumns: [
         { role: "receivedFps", text: QT_TR_NOOP("In fps"), width: 60 },
-        { role: "shownFps", text: QT_TR_NOOP("Shown fps"), width: 86 },
+        { role: "shownFps", text: QT_TR_NOOP("Shown fps"), width: 92 },
         { role: "skipped", text: QT_TR_NOOP("Skipped"), width: 72 },
         { role: "latencyMs", text: QT_TR_NOOP("Latency"), width: 70 },
         { role: "bitRate", text: QT_TR_NOOP("Bit rate"), width: 96 },
@@ -23,7 +23,7 @@ FluentFramelessWindow {
         { role: "controlUp", text: QT_TR_NOOP("Control"), width: 66 }
     ]
     // Serial, number, name, host and state.
-    readonly property int fixedWidth: 140 + 60 + 130 + 110 + 90
+    readonly property int fixedWidth: 140 + 74 + 116 + 110 + 90
     readonly property int healthWidth: {
         var w = 0
         for (var i = 0; i < healthColumns.length; ++i)
@@ -151,8 +151,8 @@ FluentFramelessWindow {
                 width: parent.width - 16
                 height: 30
                 SortHeading { width: 140; role: "deviceSerial"; label: qsTr("Serial") }
-                SortHeading { width: 60; role: "deviceNumber"; label: qsTr("Number") }
-                SortHeading { width: 130; role: "deviceName"; label: qsTr("Name") }
+                SortHeading { width: 74; role: "deviceNumber"; label: qsTr("Number") }
+                SortHeading { width: 116; role: "deviceName"; label: qsTr("Name") }
                 SortHeading { width: 110; role: "deviceHost"; label: qsTr("Host") }
                 Item { width: parent.width - window.fixedWidth - window.healthWidth; height: 1 }
                 SortHeading { width: 90; role: "deviceState"; label: qsTr("State") }
@@ -207,8 +207,8 @@ FluentFramelessWindow {
                         width: parent.width - 14
                         height: parent.height
                         FluentText { width: 140; height: parent.height; elide: Text.ElideLeft; text: deviceSerial }
-                        FluentText { width: 60; height: parent.height; elide: Text.ElideLeft; text: deviceNumber }
-                        FluentText { width: 130; height: parent.height; elide: Text.ElideLeft; text: deviceName }
+                        FluentText { width: 74; height: parent.height; elide: Text.ElideLeft; text: deviceNumber }
+                        FluentText { width: 116; height: parent.height; elide: Text.ElideLeft; text: deviceName }
                         FluentText {
                             width: 110
                             height: parent.height
