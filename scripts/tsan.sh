@@ -44,6 +44,8 @@ cat >"$supp" <<'SUPP'
 called_from_lib:libQt5Core.so.5
 called_from_lib:libQt5Test.so.5
 called_from_lib:libQt5Network.so.5
+# GLib's allocator and main loop, under Qt's event dispatcher of every thread.
+called_from_lib:libglib-2.0.so
 # PulseAudio's own mainloop thread and its mutexes (the single window's sound).
 called_from_lib:libpulsecommon
 called_from_lib:libpulse.so
