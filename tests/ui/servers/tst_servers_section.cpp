@@ -7,6 +7,7 @@
 #include "displayguard.h"
 #include "phonesimfixture.h"
 #include "services/languagemanagebridge.h"
+#include "settingwindow.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -109,19 +110,9 @@ private slots:
         QSettings().setValue(QStringLiteral("VarelConfig/adbServers"),
                              QStringList{m_otherKey, QStringLiteral("127.0.0.1:1")});
 
-        m_engine = new QQmlEngine(this);
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_engine->addImportPath(QStringLiteral("qrc:/qml"));
-        backend::registerTypes();
-        backend::languageManage()->setQmlEngine(m_engine);
-        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qml/window/SettingWindow.qml")));
-        QObject *object = component.create();
-        QVERIFY2(object, qPrintable(component.errorString()));
-        m_window = qobject_cast<QQuickWindow *>(object);
-        QVERIFY(m_window);
-        m_window->setPosition(20, 20);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QString error;
+        m_window = testsupport::openSettingWindow(this, &m_engine, &error);
+        QVERIFY2(m_window, qPrintable(error));
         m_section = m_window->findChild<QQuickItem *>(QStringLiteral("adbServersSection"));
         QVERIFY(m_section);
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));

@@ -7,6 +7,7 @@
 #include "bridge.h"
 #include "displayguard.h"
 #include "services/languagemanagebridge.h"
+#include "settingwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,20 +125,9 @@ private slots:
         m_iconFont.loadFromData(font.readAll(), 16, QFont::PreferDefaultHinting);
         QVERIFY(m_iconFont.isValid());
 
-        m_engine = new QQmlEngine(this);
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_engine->addImportPath(QStringLiteral("qrc:/qml"));
-        backend::registerTypes();
-        backend::languageManage()->setQmlEngine(m_engine);
-
-        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qml/window/SettingWindow.qml")));
-        QObject *object = component.create();
-        QVERIFY2(object, qPrintable(component.errorString()));
-        m_window = qobject_cast<QQuickWindow *>(object);
-        QVERIFY(m_window);
-        m_window->setPosition(20, 20);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QString error;
+        m_window = testsupport::openSettingWindow(this, &m_engine, &error);
+        QVERIFY2(m_window, qPrintable(error));
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     }
 
