@@ -16,6 +16,7 @@ if [ ${#names[@]} -eq 0 ]; then
   done
 fi
 export QT_QPA_PLATFORM=offscreen
+export VAREL_FUZZ_SEED="${VAREL_FUZZ_SEED:-0}"
 export XDG_CONFIG_HOME="$work/home"
 for name in "${names[@]}"; do
   echo "fuzz.sh: $name for $seconds s"

@@ -2,6 +2,7 @@
 // laid over a built-in configuration the way the bridge does. Whatever the
 // body, a rich text that comes out keeps no tag outside the formatting set
 // and no link that is not a web page or an in-page target.
+#include "../qtjsonleak.h"
 #include "online/linkconfig.h"
 
 #include <QRegularExpression>
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QRegularExpression anchor(QStringLiteral("<a((?: [a-z]+='[^']*')*)>"));
     static const QRegularExpression attribute(QStringLiteral(" ([a-z]+)='([^']*)'"));
     const QByteArray body(reinterpret_cast<const char *>(data), int(size));
+    const auto qtFault = fuzzsupport::leakCheckOffForQtJsonFault(body);
     const QVariantMap builtin{{QStringLiteral("helpDoc"), QString()}, {QStringLiteral("enableAd"), true}};
     const QVariantMap config = online::overlayLinkConfig(builtin, online::parseLinkConfig(body));
     for (const char *key : {"helpDoc", "officialGroup", "adText"}) {

@@ -1,6 +1,7 @@
 // One simulated phone through a whole session over the real adb: connect,
 // frames, input both ways, clipboard, apps, push, install, and each way a
 // session can end.
+#include "childprocesses.h"
 #include "phonesimfixture.h"
 #include "session/deviceobserver.h"
 #include "session/deviceparams.h"
@@ -43,24 +44,6 @@ public:
 bool controlMsg(const QJsonObject &e, const QString &msg)
 {
     return e.value(QStringLiteral("msg")).toString() == msg;
-}
-
-// Direct children of this process whose command line contains `word`.
-QList<pid_t> childProcesses(const QByteArray &word)
-{
-    QList<pid_t> found;
-    const QString self = QStringLiteral("/proc/%1").arg(::getpid());
-    for (const QString &task : QDir(self + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(self + "/task/" + task + "/children");
-        if (!list.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : list.readAll().split(' ')) {
-            QFile cmd("/proc/" + pid.trimmed() + "/cmdline");
-            if (!pid.trimmed().isEmpty() && cmd.open(QIODevice::ReadOnly) && cmd.readAll().replace('\0', ' ').contains(word))
-                found << pid_t(pid.trimmed().toInt());
-        }
-    }
-    return found;
 }
 
 // Messages come from the decoder and demuxer threads too.
@@ -291,7 +274,7 @@ private slots:
             g_previousHandler = previous;
         }
         if (signal) {
-            const QList<pid_t> servers = childProcesses("com.genymobile.scrcpy.Server");
+            const QList<pid_t> servers = testsupport::childrenRunning("com.genymobile.scrcpy.Server");
             QCOMPARE(servers.size(), 2);
             for (pid_t pid : servers)
                 ::kill(pid, signal);
@@ -307,7 +290,7 @@ private slots:
         }
         QCOMPARE(criticals, QStringList());
         QTRY_VERIFY(!manage().getDevice(m_sim->serial(0)));
-        QTRY_VERIFY(childProcesses("com.genymobile.scrcpy.Server").isEmpty());
+        QTRY_VERIFY(testsupport::childrenRunning("com.genymobile.scrcpy.Server").isEmpty());
     }
 
     // A push asked of a session that has just ended (its object not yet

@@ -2,6 +2,7 @@
 // operation, the result-code sequences, output capture and where adb is found.
 #include "adbprocess.h"
 #include "adbprocessimpl.h"
+#include "childprocesses.h"
 #include "fakeadb.h"
 
 #include <QDir>
@@ -271,30 +272,11 @@ void TestAdbProcess::destroyingKillsWithoutResult()
 }
 
 namespace {
-// This process's children whose command line contains `word`, with their state
-// letter from /proc (R, S, Z, ...).
-QMap<pid_t, QChar> childProcesses(const QByteArray &word)
+// The child that has become `sleep SECONDS`, or 0. Kept by the callers once
+// found: QTRY_VERIFY evaluates its condition again after it holds.
+pid_t sleepingChild(const QByteArray &command)
 {
-    QMap<pid_t, QChar> found;
-    const QString self = QStringLiteral("/proc/%1").arg(::getpid());
-    for (const QString &task : QDir(self + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile list(self + "/task/" + task + "/children");
-        if (!list.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &pid : list.readAll().split(' ')) {
-            if (pid.trimmed().isEmpty())
-                continue;
-            QFile cmd("/proc/" + pid.trimmed() + "/cmdline");
-            QFile stat("/proc/" + pid.trimmed() + "/stat");
-            if (!cmd.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray statLine = stat.readAll();
-            const int close = statLine.lastIndexOf(')');
-            if (cmd.readAll().replace('\0', ' ').contains(word) || (close > 0 && statLine.mid(close + 2, 1) == "Z"))
-                found.insert(pid_t(pid.trimmed().toInt()), QChar(close > 0 ? statLine.at(close + 2) : '?'));
-        }
-    }
-    return found;
+    return testsupport::childrenRunning(command, "sleep").value(0, 0);
 }
 
 struct CapturedLog {
@@ -334,7 +316,9 @@ void TestAdbProcess::killNeverWaits()
             [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
     process->execute("S1", {"sleep", "37"});
     QTRY_COMPARE(results, QList<int>{AdbProcess::RESULT_STARTED});
-    QTRY_COMPARE_WITH_TIMEOUT(childProcesses("sleep 37").size(), 1, 15000);
+    pid_t sleeper = 0;
+    const auto found = [&sleeper]() { return sleeper || (sleeper = sleepingChild("sleep 37")); };
+    QTRY_VERIFY_WITH_TIMEOUT(found(), 15000);
     process->kill();
     QVERIFY(!process->isRuning());
     QCOMPARE(process->arguments(), (QStringList{"-s", "S1", "sleep", "37"}));
@@ -345,7 +329,7 @@ void TestAdbProcess::killNeverWaits()
         QCOMPARE(process->getStdOut(), QString("S1 next"));
     }
     process.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(childProcesses("sleep 37").isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!testsupport::isChild(sleeper), 5000);
     QTest::qWait(100);
     QCOMPARE(results.size(), reuse ? 3 : 1);
 }
@@ -393,8 +377,10 @@ void TestAdbProcess::endLogLevel()
                 [&results](AdbProcess::ADB_EXEC_RESULT r) { results << r; });
         process.execute("S1", signal ? QStringList{"sleep", "41"} : QStringList{"crash"});
         if (signal) {
-            QTRY_COMPARE_WITH_TIMEOUT(childProcesses("sleep 41").size(), 1, 15000);
-            ::kill(childProcesses("sleep 41").firstKey(), signal);
+            pid_t sleeper = 0;
+            const auto found = [&sleeper]() { return sleeper || (sleeper = sleepingChild("sleep 41")); };
+            QTRY_VERIFY_WITH_TIMEOUT(found(), 15000);
+            ::kill(sleeper, signal);
         }
         QTRY_VERIFY_WITH_TIMEOUT(results.contains(AdbProcess::RESULT_EXEC_ERROR), 10000);
     }
