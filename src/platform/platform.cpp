@@ -16,12 +16,6 @@ QString adbExecutableName()
 #endif
 }
 
-QString adbProgramBesideApp()
-{
-    const QString local = QCoreApplication::applicationDirPath() + QLatin1Char('/') + adbExecutableName();
-    return QFileInfo::exists(local) ? local : adbExecutableName();
-}
-
 QString adbFolder(const QString &adbProgram)
 {
     if (adbProgram.contains(QLatin1Char('/')) || adbProgram.contains(QLatin1Char('\\')))

@@ -9,10 +9,6 @@ namespace platform {
 // "adb.exe" on Windows, "adb" elsewhere.
 QString adbExecutableName();
 
-// The adb program to run: the application folder's copy when present,
-// otherwise the bare name, left for the process launcher to find on PATH.
-QString adbProgramBesideApp();
-
 // The folder holding the adb program: the folder of a path, or for a bare
 // name the folder where PATH finds it (empty when not found).
 QString adbFolder(const QString &adbProgram);

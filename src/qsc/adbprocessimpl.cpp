@@ -1,6 +1,7 @@
 #include "adbprocessimpl.h"
 
 #include "adbprocesstarget.h"
+#include "platform.h"
 #include "termination.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ namespace {
 // the mutex only keeps a test or a stray caller on another thread safe.
 QMutex s_pathMutex;
 QString s_adbPath;
+bool s_missingReported = false;
 QString g_adbPath;
 } // namespace
 
@@ -134,15 +136,6 @@ bool AdbProcessImpl::looksLikeError(const QString &chunk)
     return false;
 }
 
-QString AdbProcessImpl::adbExecutableName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("adb.exe");
-#else
-    return QStringLiteral("adb");
-#endif
-}
-
 void AdbProcessImpl::setAdbPathOverride(const QString &path)
 {
     QMutexLocker locker(&s_pathMutex);
@@ -161,13 +154,13 @@ QString AdbProcessImpl::findAdbPath()
     const QStringList candidates = {
         QString::fromLocal8Bit(qgetenv("VRSCRCPY_ADB_PATH")),
         overridePath,
-        QCoreApplication::applicationDirPath() + "/" + adbExecutableName(),
+        QCoreApplication::applicationDirPath() + "/" + platform::adbExecutableName(),
     };
     for (const QString &candidate : candidates) {
         if (!candidate.isEmpty() && QFileInfo(candidate).isFile())
             return QFileInfo(candidate).absoluteFilePath();
     }
-    return QStandardPaths::findExecutable(adbExecutableName());
+    return QStandardPaths::findExecutable(platform::adbExecutableName());
 }
 
 QString AdbProcessImpl::getAdbPath()
@@ -182,11 +175,16 @@ QString AdbProcessImpl::getAdbPath()
     }
     const QString found = findAdbPath();
     if (found.isEmpty()) {
-        qWarning("ADB路径未找到");
+        // Said once until one is found: the device scan asks every few seconds.
+        QMutexLocker locker(&s_pathMutex);
+        if (!s_missingReported)
+            qWarning("ADB路径未找到");
+        s_missingReported = true;
         return QString();
     }
     qInfo("adb path: %s", qUtf8Printable(found));
     QMutexLocker locker(&s_pathMutex);
+    s_missingReported = false;
     s_adbPath = found;
     return s_adbPath;
 }

@@ -35,7 +35,6 @@ public:
     // program folder, then PATH.
     static QString findAdbPath();
     static void setAdbPathOverride(const QString &path);
-    static QString adbExecutableName();
     // True when an error-output chunk names a real problem (logged as a warning).
     static bool looksLikeError(const QString &chunk);
 

@@ -1,5 +1,6 @@
 #include "discovery/devicemanager.h"
 
+#include "adbprocessimpl.h"
 #include "appidentity.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
@@ -17,7 +18,6 @@ using qsc::adbtarget::Server;
 DeviceManager::DeviceManager(DeviceListModel *model, QObject *parent)
     : QObject(parent)
     , m_model(model)
-    , m_adbPath(platform::adbProgramBesideApp())
     , m_scanProcess(new platform::ChildProcess(this))
     , m_scanTimer(new QTimer(this))
     , m_wifiProcess(new platform::ChildProcess(this))
@@ -56,6 +56,14 @@ DeviceManager::~DeviceManager()
         scan->limit->disconnect(this);
         scan->process->disconnect(this);
     }
+}
+
+QString DeviceManager::adbPath()
+{
+    // An adb that cannot be found is started by name, so that its start
+    // error is reported like any other.
+    const QString found = qsc::AdbProcessImpl::getAdbPath();
+    return found.isEmpty() ? platform::adbExecutableName() : found;
 }
 
 quint16 DeviceManager::localServerPort()
@@ -191,7 +199,7 @@ void DeviceManager::startRemoteScan(RemoteScan *scan)
     scan->limit->start(kRemoteScanTimeoutMs);
     QStringList args = qsc::adbtarget::serverArgs(scan->server);
     args << QStringLiteral("devices") << QStringLiteral("-l");
-    scan->process->start(m_adbPath, args);
+    scan->process->start(adbPath(), args);
 }
 
 void DeviceManager::finishRemoteScan(RemoteScan *scan, bool ok)
@@ -252,7 +260,7 @@ void DeviceManager::scanNow()
         return;
     m_scanBuffer.clear();
     m_scanning = true;
-    m_scanProcess->start(m_adbPath, {QStringLiteral("devices"), QStringLiteral("-l")});
+    m_scanProcess->start(adbPath(), {QStringLiteral("devices"), QStringLiteral("-l")});
 }
 
 void DeviceManager::onScanReady()
@@ -353,18 +361,18 @@ void DeviceManager::execAdbCmd(const QString &cmd)
     } else if (cmd == QLatin1String("kill") || cmd == QLatin1String("stop")) {
         word = QStringLiteral("kill-server");
     } else if (cmd == QLatin1String("restart")) {
-        QProcess::startDetached(m_adbPath, {QStringLiteral("kill-server")});
+        QProcess::startDetached(adbPath(), {QStringLiteral("kill-server")});
         word = QStringLiteral("start-server");
     } else {
         return;
     }
-    QProcess::startDetached(m_adbPath, {word});
+    QProcess::startDetached(adbPath(), {word});
     QTimer::singleShot(kRescanAfterServerCommandMs, this, &DeviceManager::scanNow);
 }
 
 void DeviceManager::openShell()
 {
-    if (!platform::openTerminal(platform::adbFolder(m_adbPath)))
+    if (!platform::openTerminal(platform::adbFolder(adbPath())))
         emit adbError(QStringLiteral("无法打开命令行窗口"));
 }
 
@@ -374,10 +382,11 @@ void DeviceManager::startLanServer(quint16 port)
     // for callers that pass one.
     Q_UNUSED(port);
     const QVector<platform::CommandWords> commands{
-        {m_adbPath, QStringLiteral("kill-server")},
-        {m_adbPath, QStringLiteral("-a"), QStringLiteral("nodaemon"), QStringLiteral("server"), QStringLiteral("start")},
+        {adbPath(), QStringLiteral("kill-server")},
+        {adbPath(), QStringLiteral("-a"), QStringLiteral("nodaemon"), QStringLiteral("server"),
+         QStringLiteral("start")},
     };
-    if (!platform::openTerminal(platform::adbFolder(m_adbPath), commands))
+    if (!platform::openTerminal(platform::adbFolder(adbPath()), commands))
         emit adbError(QStringLiteral("无法启动局域网服务"));
 }
 
@@ -417,7 +426,7 @@ void DeviceManager::startWifiCommand(const QStringList &args)
                           ? qsc::adbtarget::serverArgs(qsc::adbtarget::serverOf(m_wifiSerial))
                           : qsc::adbtarget::argsFor(m_wifiSerial);
     all << args;
-    m_wifiProcess->start(m_adbPath, all);
+    m_wifiProcess->start(adbPath(), all);
 }
 
 void DeviceManager::startAddressQuery()
@@ -563,7 +572,7 @@ void DeviceManager::closeWifiAdb(const QString &serial)
         return;
     QStringList args = qsc::adbtarget::serverArgs(qsc::adbtarget::serverOf(endpoint));
     args << QStringLiteral("disconnect") << qsc::adbtarget::serialOf(endpoint);
-    QProcess::startDetached(m_adbPath, args);
+    QProcess::startDetached(adbPath(), args);
     m_wifiIdentityPairs.remove(endpoint);
     m_pendingIdentityInherit.remove(endpoint);
     saveWifiIdentityPairs();

@@ -52,7 +52,9 @@ public:
     // Runs one adb server command ("start", "kill"/"stop", "restart") detached,
     // then rescans. Other words do nothing.
     void execAdbCmd(const QString &cmd);
-    QString adbPath() const { return m_adbPath; }
+    // The program's one adb, found as the sessions' runners find it, each
+    // time (one installed after start-up is seen).
+    static QString adbPath();
     // The USB serial paired with a network endpoint, or the endpoint paired
     // with a USB serial; empty when unpaired.
     QString pairedSerial(const QString &serial) const;
@@ -124,7 +126,6 @@ private:
     void onWifiError(QProcess::ProcessError error);
 
     DeviceListModel *m_model;
-    const QString m_adbPath;
     platform::ChildProcess *m_scanProcess;
     QTimer *m_scanTimer;
     QString m_scanBuffer;

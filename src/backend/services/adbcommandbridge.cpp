@@ -51,7 +51,7 @@ AdbCommandBridge::~AdbCommandBridge()
 
 QString AdbCommandBridge::adbPath() const
 {
-    return m_manager ? m_manager->adbPath() : platform::adbProgramBesideApp();
+    return DeviceManager::adbPath();
 }
 
 QStringList AdbCommandBridge::withSerial(const QString &serial, const QStringList &args)

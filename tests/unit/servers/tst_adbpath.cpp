@@ -1,7 +1,10 @@
 // Where adb lives: a search that found nothing is made again next time (adb
 // installed after the console started is found at "Check again"), and a path
-// found earlier is searched again once its file has gone.
+// found earlier is searched again once its file has gone. The device scan and
+// the command service run the same adb as the sessions at every step: two adb
+// of different versions would kill each other's server.
 #include "adbprocessimpl.h"
+#include "discovery/devicemanager.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +22,13 @@ bool makeProgram(const QString &path)
 }
 } // namespace
 
+// The path the sessions get, and the scan the same one ("adb" when none is found).
+#define COMPARE_ADB(expected)                                                                                          \
+    do {                                                                                                               \
+        QCOMPARE(qsc::AdbProcessImpl::getAdbPath(), expected);                                                         \
+        QCOMPARE(DeviceManager::adbPath(), QString(expected).isEmpty() ? QStringLiteral("adb") : QString(expected));   \
+    } while (false)
+
 class TestAdbPath : public QObject
 {
     Q_OBJECT
@@ -35,23 +45,23 @@ private slots:
         qputenv("VRSCRCPY_ADB_PATH", later.toLocal8Bit());
         qputenv("PATH", home.filePath(QStringLiteral("onpath")).toLocal8Bit());
 
-        QCOMPARE(qsc::AdbProcessImpl::getAdbPath(), QString());
+        COMPARE_ADB(QString());
         // Installed after the first look: found at the next one.
         QVERIFY(makeProgram(later));
-        QCOMPARE(qsc::AdbProcessImpl::getAdbPath(), later);
-        QCOMPARE(qsc::AdbProcessImpl::getAdbPath(), later);
+        COMPARE_ADB(later);
+        COMPARE_ADB(later);
         // Gone again, and another adb on the search path: that one.
         QVERIFY(QFile::remove(later));
         QVERIFY(makeProgram(onPath));
-        QCOMPARE(qsc::AdbProcessImpl::getAdbPath(), onPath);
+        COMPARE_ADB(onPath);
         // A new override comes first at once.
         const QString chosen = home.filePath(QStringLiteral("chosen-adb"));
         QVERIFY(makeProgram(chosen));
         qsc::AdbProcessImpl::setAdbPathOverride(chosen);
-        QCOMPARE(qsc::AdbProcessImpl::getAdbPath(), chosen);
+        COMPARE_ADB(chosen);
         QVERIFY(QFile::remove(chosen));
         QVERIFY(QFile::remove(onPath));
-        QCOMPARE(qsc::AdbProcessImpl::getAdbPath(), QString());
+        COMPARE_ADB(QString());
         qsc::AdbProcessImpl::setAdbPathOverride(QString());
     }
 };
