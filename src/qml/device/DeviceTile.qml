@@ -98,6 +98,31 @@ Item {
                 }
                 onWheel: function (wheel) { wheel.accepted = tile.directControl }
             }
+
+            // The PC of a phone on another adb server, readable at a glance:
+            // the strip's name elides long before the host would show.
+            Rectangle {
+                objectName: "tileHostMark"
+                visible: tile.device !== null && tile.device.adbHost.length > 0
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 4
+                width: Math.min(hostLabel.implicitWidth + 8, parent.width - 8)
+                height: hostLabel.implicitHeight + 4
+                radius: 3
+                color: "#cc000000"
+                z: 20
+                Text {
+                    id: hostLabel
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideMiddle
+                    color: "white"
+                    font.pixelSize: 10
+                    text: tile.device ? "@" + tile.device.adbHost : ""
+                }
+            }
         }
 
         Item {
