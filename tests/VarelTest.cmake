@@ -1,8 +1,15 @@
-# varel_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCKS ...] [ENV ...])
+# varel_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCKS ...] [ENV ...] [STAND_IN_ADB])
 # A QtTest executable registered with ctest. Every test gets a private settings
 # folder so no test touches the user's settings or another test's.
+# STAND_IN_ADB: the program's adb is a scripted one that answers nothing, for
+# windows that ask adb in passing (the settings window's server list) where no
+# phones are wanted: the real adb would start the system's server and leave it.
 function(varel_add_qtest)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS;ENV" ${ARGN})
+    cmake_parse_arguments(T "STAND_IN_ADB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS;ENV" ${ARGN})
+    if(T_STAND_IN_ADB)
+        varel_fake_adb(${CMAKE_CURRENT_BINARY_DIR}/stand-in-adb/adb exit)
+        list(APPEND T_ENV "VRSCRCPY_ADB_PATH=${CMAKE_CURRENT_BINARY_DIR}/stand-in-adb/adb")
+    endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
