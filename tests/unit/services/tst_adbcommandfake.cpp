@@ -255,8 +255,11 @@ private slots:
         // Past the resolve limit: the answers that come are dropped.
         QTest::qWait(AdbCommandBridge::kResolveTimeoutMs + 1000);
         QCOMPARE(rec.lines, QStringList{"batch l"});
-        QCOMPARE(calls(), QStringList({"-s A shell cmd package resolve-activity --brief com.x",
-                                       "-s B shell cmd package resolve-activity --brief com.x"}));
+        // Both ran at once, so either may have started first.
+        QStringList ran = calls();
+        ran.sort();
+        QCOMPARE(ran, QStringList({"-s A shell cmd package resolve-activity --brief com.x",
+                                   "-s B shell cmd package resolve-activity --brief com.x"}));
     }
 
     void mediaFileNames_data()
