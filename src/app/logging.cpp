@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTime>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 namespace {
 QFile g_logFile;
@@ -15,6 +18,26 @@ bool verboseLogging()
 {
     static const bool verbose = !qEnvironmentVariableIsEmpty("VAREL_VERBOSE_LOG");
     return verbose;
+}
+
+// The local time as hh:mm:ss.zzz. Made here rather than with QTime::toString,
+// which goes through the system locale: a line from a thread's first message
+// came out with an empty time while another thread set that locale up.
+QString timestamp()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const int millis =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+#ifdef Q_OS_WIN
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, millis);
+    return QString::fromLatin1(text);
 }
 
 QLatin1String levelWord(QtMsgType type)
@@ -74,8 +97,7 @@ void varelMsgHandler(QtMsgType type, const QMessageLogContext &context, const QS
 {
     if (type == QtDebugMsg && !verboseLogging())
         return;
-    const QString line = logging::formatLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")), type,
-                                             message, context.file, context.line);
+    const QString line = logging::formatLine(timestamp(), type, message, context.file, context.line);
     const QByteArray bytes = line.toUtf8();
 
     QMutexLocker lock(&g_logMutex);
