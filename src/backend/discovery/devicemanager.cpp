@@ -381,12 +381,12 @@ void DeviceManager::startLanServer(quint16 port)
     // The server listens on adb's default port whatever is asked; the port is kept
     // for callers that pass one.
     Q_UNUSED(port);
+    const QString adb = adbPath();
     const QVector<platform::CommandWords> commands{
-        {adbPath(), QStringLiteral("kill-server")},
-        {adbPath(), QStringLiteral("-a"), QStringLiteral("nodaemon"), QStringLiteral("server"),
-         QStringLiteral("start")},
+        {adb, QStringLiteral("kill-server")},
+        {adb, QStringLiteral("-a"), QStringLiteral("nodaemon"), QStringLiteral("server"), QStringLiteral("start")},
     };
-    if (!platform::openTerminal(platform::adbFolder(adbPath()), commands))
+    if (!platform::openTerminal(platform::adbFolder(adb), commands))
         emit adbError(QStringLiteral("无法启动局域网服务"));
 }
 

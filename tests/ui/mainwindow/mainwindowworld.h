@@ -9,6 +9,7 @@
 #include "devicelist/qmldevice.h"
 #include "discovery/devicemanager.h"
 #include "mirror/mirrormanager.h"
+#include "mirrorworld.h"
 #include "phonesimfixture.h"
 #include "render/qmlvideorenderer.h"
 #include "services/languagemanagebridge.h"
@@ -34,10 +35,7 @@ struct MainWindowWorld {
     // told, at a low frame rate that keeps a small machine free for the window.
     static testsupport::PhoneSimFixture::Options replayPhones(int phones, int fps = 10, QSize size = QSize(720, 1280))
     {
-        testsupport::PhoneSimFixture::Options o;
-        o.phones = phones;
-        o.size = size;
-        o.replay = QStringLiteral("auto");
+        testsupport::PhoneSimFixture::Options o = MirrorWorld::replayPhones(phones, size);
         o.fps = fps;
         return o;
     }
