@@ -1,5 +1,6 @@
 // Which resize area of a frameless window a cursor point falls into. Pure
-// logic, shared by the Windows native filter and the portable edge handler.
+// logic for a Windows native filter (framelessfilter.h, not written yet); the
+// document's own edge strips use the same 8-px border.
 #pragma once
 
 #include <QPoint>

@@ -1,14 +1,10 @@
 #include "framelessfilter.h"
 
-#include <QWindow>
-
 bool FramelessResizeFilter::nativeEventFilter(const QByteArray &, void *, long *)
 {
     return false;
 }
 
-void ensureThickFrame(QWindow *window)
+void ensureThickFrame(QWindow *)
 {
-    if (!window || !window->handle())
-        return;
 }

@@ -1,18 +1,20 @@
-// Native-event side of the frameless main window: on Windows it keeps the
-// resizable frame style and answers the non-client messages with the edge
-// rule of framehittest.h. Elsewhere the window is resized through
-// QWindow::startSystemResize and this filter passes every event through.
+// Native-event hooks of the frameless main window; both are empty on every
+// platform. Off Windows the document's edge strips resize the window through
+// QWindow::startSystemResize. On Windows the document leaves its edges to the
+// native side (WM_NCHITTEST answered with framehittest.h's rule, WS_THICKFRAME
+// kept), which is not written yet: there the window has no edge resizing.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
 
 class QWindow;
 
+// Passes every native event through.
 class FramelessResizeFilter : public QAbstractNativeEventFilter
 {
 public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 };
 
-// Gives one top-level window the resizable frame style where the platform has one.
+// Leaves the window as it is; a Windows build would give it the resizable frame style here.
 void ensureThickFrame(QWindow *window);

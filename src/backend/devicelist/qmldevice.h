@@ -11,7 +11,6 @@ class QmlDevice : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString serial READ serial CONSTANT)
-    Q_PROPERTY(QString serialNo READ serial CONSTANT)
     Q_PROPERTY(QString uuid READ serial CONSTANT)
     // The phone's adb server as "host:port"; empty for the local server.
     Q_PROPERTY(QString adbServer READ adbServer CONSTANT)
@@ -37,7 +36,6 @@ class QmlDevice : public QObject
     // Automatic starts that failed in a row (the mirror manager backs off), and how the last one failed.
     Q_PROPERTY(int mirrorFailures READ mirrorFailures NOTIFY mirrorFailureChanged)
     Q_PROPERTY(int mirrorFailureKind READ mirrorFailureKind NOTIFY mirrorFailureChanged)
-    Q_PROPERTY(qreal widthHeightRatio READ widthHeightRatio CONSTANT)
     Q_PROPERTY(QObject *deviceRendererViewModel READ deviceRendererViewModel CONSTANT)
     Q_PROPERTY(QObject *singleWindowRendererViewModel READ singleWindowRendererViewModel CONSTANT)
     Q_PROPERTY(QObject *deviceControllerViewModel READ deviceControllerViewModel CONSTANT)
@@ -76,7 +74,6 @@ public:
     QString ipAddress() const { return m_ipAddress; }
     int mirrorFailures() const { return m_mirrorFailures; }
     int mirrorFailureKind() const { return m_mirrorFailureKind; }
-    qreal widthHeightRatio() const { return 0.5625; }
 
     // The grid and stand-alone renderers; the controller reads as null until it exists.
     QObject *deviceRendererViewModel() const { return m_deviceRenderer; }

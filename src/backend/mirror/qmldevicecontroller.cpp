@@ -62,14 +62,6 @@ void QmlDeviceController::setBroadcastKeyEvent(bool on)
     emit broadcastChanged();
 }
 
-void QmlDeviceController::setRotationAngle(int angle)
-{
-    if (angle == m_rotationAngle)
-        return;
-    m_rotationAngle = angle;
-    emit rotationAngleChanged();
-}
-
 QPointer<qsc::IDevice> QmlDeviceController::device() const
 {
     return qsc::IDeviceManage::getInstance().getDevice(m_serial);
@@ -175,11 +167,6 @@ void QmlDeviceController::clipboardPasteText(const QString &text)
     if (QClipboard *board = QGuiApplication::clipboard())
         board->setText(text);
     setDeviceClipboard();
-}
-
-void QmlDeviceController::pasteText(const QString &text)
-{
-    clipboardPasteText(text);
 }
 
 void QmlDeviceController::postAdbTextInput(const QString &text)

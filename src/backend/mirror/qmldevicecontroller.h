@@ -19,7 +19,6 @@ class QmlDeviceController : public QObject
     Q_OBJECT
     Q_PROPERTY(bool broadcastMouseEvent READ broadcastMouseEvent WRITE setBroadcastMouseEvent NOTIFY broadcastChanged)
     Q_PROPERTY(bool broadcastKeyEvent READ broadcastKeyEvent WRITE setBroadcastKeyEvent NOTIFY broadcastChanged)
-    Q_PROPERTY(int rotationAngle READ rotationAngle WRITE setRotationAngle NOTIFY rotationAngleChanged)
     Q_PROPERTY(QVariantList passwordProfiles READ passwordProfiles NOTIFY passwordProfilesChanged)
     Q_PROPERTY(QString defaultPasswordProfileId READ defaultPasswordProfileId NOTIFY passwordProfilesChanged)
     Q_PROPERTY(QString defaultPasswordProfileName READ defaultPasswordProfileName NOTIFY passwordProfilesChanged)
@@ -46,8 +45,6 @@ public:
     void setBroadcastMouseEvent(bool on);
     bool broadcastKeyEvent() const { return m_broadcastKeyEvent; }
     void setBroadcastKeyEvent(bool on);
-    int rotationAngle() const { return m_rotationAngle; }
-    void setRotationAngle(int angle);
     QVariantList passwordProfiles() const;
     QString defaultPasswordProfileId() const;
     QString defaultPasswordProfileName() const;
@@ -74,7 +71,6 @@ public:
     Q_INVOKABLE void screenSwitch(bool on);
     Q_INVOKABLE void setDeviceClipboard();
     Q_INVOKABLE void clipboardPasteText(const QString &text);
-    Q_INVOKABLE void pasteText(const QString &text);
     Q_INVOKABLE void postAdbTextInput(const QString &text);
     Q_INVOKABLE void postAdbTextInputWithoutBroadcast(const QString &text);
     Q_INVOKABLE void clipboardPasteTextWithoutBroadcast(const QString &text);
@@ -107,7 +103,6 @@ public:
 
 signals:
     void broadcastChanged();
-    void rotationAngleChanged();
     void passwordProfilesChanged();
     void passwordBusyChanged();
     void signalScreenshotCopiedToClipboard();
@@ -130,7 +125,6 @@ private:
     const QString m_serial;
     bool m_broadcastMouseEvent = false;
     bool m_broadcastKeyEvent = false;
-    int m_rotationAngle = 0;
     bool m_passwordBusy = false;
     QPointer<qsc::IDevice> m_transferSession;
 };
