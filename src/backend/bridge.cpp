@@ -14,6 +14,8 @@
 #include "discovery/setupcheck.h"
 #include "mirror/mirrormanager.h"
 #include "mirror/qmldevicecontroller.h"
+#include "operations/job.h"
+#include "operations/operations.h"
 #include "operator/shellviewmodel.h"
 #include "operator/textdistributeviewmodel.h"
 #include "operator/timedtaskviewmodel.h"
@@ -66,11 +68,19 @@ MirrorManager *mirrorManager()
     return manager;
 }
 
+operations::Operations *operations()
+{
+    static operations::Operations *core = nullptr;
+    if (!core)
+        core = new operations::Operations(sharedModel());
+    return core;
+}
+
 AdbCommandBridge *adbCommandBridge()
 {
     static AdbCommandBridge *bridge = nullptr;
     if (!bridge)
-        bridge = new AdbCommandBridge(deviceManager());
+        bridge = new AdbCommandBridge(deviceManager(), nullptr, operations(), QStringLiteral("backend"));
     return bridge;
 }
 
@@ -116,8 +126,10 @@ QObject *createAdbBridge(QQmlEngine *, QJSEngine *)
 
 QObject *createAdbCommandBridge(QQmlEngine *, QJSEngine *)
 {
-    // A second instance: QML documents and backend callers never hear each other's results.
-    static AdbCommandBridge *bridge = new AdbCommandBridge(deviceManager());
+    // A second instance: QML documents and backend callers never hear each
+    // other's results, and each has a serial lane of its own.
+    static AdbCommandBridge *bridge =
+        new AdbCommandBridge(deviceManager(), nullptr, operations(), QStringLiteral("documents"));
     return sharedWithEngine(bridge);
 }
 
@@ -157,6 +169,8 @@ void registerTypes()
     qmlRegisterType<VideoFrameItem>(kModule, 1, 0, "VideoFrameItem");
     qmlRegisterUncreatableType<QmlDevice>(kModule, 1, 0, "DeviceViewModel",
                                           QStringLiteral("DeviceViewModel is created by DeviceListViewModel"));
+    qmlRegisterUncreatableType<operations::Job>(kModule, 1, 0, "Job",
+                                                QStringLiteral("Jobs are made by the operations core"));
     qmlRegisterUncreatableType<QmlDeviceController>(kModule, 1, 0, "DeviceControllerViewModel",
                                                     QStringLiteral("DeviceControllerViewModel is created by DeviceViewModel"));
     qmlRegisterSingletonType<DeviceListViewModelBridge>(kModule, 1, 0, "DeviceListViewModel", createDeviceListViewModel);

@@ -14,6 +14,9 @@ class DeviceListModel;
 class DeviceManager;
 class LanguageManageBridge;
 class MirrorManager;
+namespace operations {
+class Operations;
+}
 
 namespace backend {
 
@@ -21,6 +24,8 @@ DeviceListModel *sharedModel();
 DeviceManager *deviceManager();
 // Creates the shared model first, then the mirror manager (and with it the session manager).
 MirrorManager *mirrorManager();
+// The operations core: every batch job runs through it.
+operations::Operations *operations();
 // The command service of backend callers; QML documents get a separate instance.
 AdbCommandBridge *adbCommandBridge();
 LanguageManageBridge *languageManage();

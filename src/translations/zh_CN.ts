@@ -696,6 +696,10 @@
         <source>Control down</source>
         <translation>控制通道断开</translation>
     </message>
+    <message>
+        <source>Install apk finished</source>
+        <translation>安装apk完成</translation>
+    </message>
 </context>
 <context>
     <name>Dynamic</name>

@@ -32,6 +32,8 @@ QVariant BatchResultModel::data(const QModelIndex &index, int role) const
         return int(r.state);
     case MessageRole:
         return r.failures.join(QLatin1Char('\n'));
+    case OutputRole:
+        return r.output;
     default:
         return QVariant();
     }
@@ -43,7 +45,8 @@ QHash<int, QByteArray> BatchResultModel::roleNames() const
             {NumberRole, "number"},
             {NameRole, "name"},
             {StateRole, "phoneState"},
-            {MessageRole, "message"}};
+            {MessageRole, "message"},
+            {OutputRole, "output"}};
 }
 
 void BatchResultModel::setPhones(const QStringList &serials, State state)
@@ -133,6 +136,27 @@ void BatchResultModel::clearFailures(const QString &serial)
         return;
     m_rows[row].failures.clear();
     changed(row, {MessageRole});
+}
+
+void BatchResultModel::setOutput(const QString &serial, const QString &text)
+{
+    const int row = rowOf(serial);
+    if (row < 0 || m_rows.at(row).output == text)
+        return;
+    m_rows[row].output = text;
+    changed(row, {OutputRole});
+}
+
+QString BatchResultModel::outputOf(const QString &serial) const
+{
+    const int row = rowOf(serial);
+    return row < 0 ? QString() : m_rows.at(row).output;
+}
+
+QString BatchResultModel::messageOf(const QString &serial) const
+{
+    const int row = rowOf(serial);
+    return row < 0 ? QString() : m_rows.at(row).failures.join(QLatin1Char('\n'));
 }
 
 QStringList BatchResultModel::serials() const

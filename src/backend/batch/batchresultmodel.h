@@ -20,7 +20,7 @@ class BatchResultModel : public QAbstractListModel
 public:
     enum State { Idle, Waiting, Running, Succeeded, Failed, Cancelled };
     Q_ENUM(State)
-    enum Role { SerialRole = Qt::UserRole + 1, NumberRole, NameRole, StateRole, MessageRole };
+    enum Role { SerialRole = Qt::UserRole + 1, NumberRole, NameRole, StateRole, MessageRole, OutputRole };
     Q_ENUM(Role)
 
     // `devices` gives each row's number and name; may be null.
@@ -41,6 +41,10 @@ public:
     void setUnfinished(State state);
     void addFailure(const QString &serial, const QString &text);
     void clearFailures(const QString &serial);
+    // What the phone answered to its last step that worked (a command's output).
+    void setOutput(const QString &serial, const QString &text);
+    Q_INVOKABLE QString outputOf(const QString &serial) const;
+    Q_INVOKABLE QString messageOf(const QString &serial) const;
 
     Q_INVOKABLE QStringList serials() const;
     Q_INVOKABLE QStringList serialsIn(int state) const;
@@ -59,6 +63,7 @@ private:
         QString name;
         State state = Idle;
         QStringList failures;
+        QString output;
     };
     int rowOf(const QString &serial) const;
     int countIn(State state) const;

@@ -1,11 +1,12 @@
-// The job behind the "Send file" and "Install apk" windows: pushes the chosen
-// files to every target phone through the command service (then, for APKs,
-// installs each with the package manager) and keeps each phone's outcome, in
-// the phone's own words, so that the failed phones can be run again alone.
-// User-interface thread only; nothing here waits on a phone.
+// The "Send file" and "Install apk" windows' side: runs the push (and, for
+// APKs, install) job of the operations core on the target phones and keeps
+// each phone's outcome, in the phone's own words, across runs, so that the
+// failed phones can be run again alone. User-interface thread only; nothing
+// here waits on a phone.
 #pragma once
 
 #include "batch/batchresultmodel.h"
+#include "operations/job.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,6 +17,9 @@
 
 class AdbCommandBridge;
 class DeviceListModel;
+namespace operations {
+class Job;
+}
 
 class PushFileViewModel : public QObject
 {
@@ -28,7 +32,6 @@ class PushFileViewModel : public QObject
 
 public:
     static constexpr char kFileDir[] = "/sdcard/Download/";
-    static constexpr char kApkDir[] = "/data/local/tmp/";
 
     // The documents' form: the command service of the documents and the shared device list.
     explicit PushFileViewModel(QObject *parent = nullptr);
@@ -53,6 +56,8 @@ public:
     static QString remoteFileName(const QString &fileUrl);
     // `text` as one word of the phone's shell.
     static QString shellQuoted(const QString &text);
+    // The running job, or null.
+    operations::Job *job() const { return m_job; }
 
 signals:
     void installApkChanged();
@@ -64,34 +69,18 @@ signals:
     void signalInstallApkFinished(bool success, const QString &msg);
 
 private:
-    struct Phone
-    {
-        int pushesLeft = 0;
-        int installsLeft = 0;
-        QQueue<int> installs; // file indices whose install runs, in queue order
-        bool failed = false;
-    };
-
     QString pushTag() const;
     void run(const QStringList &serials);
-    void onPushFileProgress(const QString &tag, const QString &serial, int index, int total, int percent);
-    void onPushResult(const QString &tag, const QString &serial, int index, int total, const QString &output,
-                      bool success);
-    void onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success);
-    void fail(const QString &serial, int index, const QString &text);
-    void unitsDone(const QString &serial, int units);
+    void onProgress();
+    void onFinished();
     void setRunning(bool on);
-    void updateProgress();
 
     QPointer<AdbCommandBridge> m_commands;
     BatchResultModel *m_results;
     bool m_installApk = false;
     bool m_running = false;
     QStringList m_fileUrls;
-    QHash<QString, Phone> m_phones;
-    int m_units = 0;
-    int m_unitsDone = 0;
-    double m_currentPush = 0; // fraction of the push now copying
+    QPointer<operations::Job> m_job;
     double m_progress = 0;
     int m_percent = -1;
 };

@@ -4,6 +4,8 @@
 #include "bridge.h"
 #include "devicelist/qmldevice.h"
 #include "mirror/mirrormanager.h"
+#include "operations/job.h"
+#include "operations/pushinstall.h"
 #include "render/qmlvideorenderer.h"
 #include "services/adbcommandbridge.h"
 #include "services/nativedialogbridge.h"
@@ -25,6 +27,8 @@
 #include <QUuid>
 #include <QWheelEvent>
 
+#include <memory>
+
 namespace {
 const QSize kDefaultFrameSize(720, 1280);
 
@@ -33,11 +37,14 @@ QString pwKey(const char *name)
     return QString::fromLatin1(QmlDeviceController::kPwSettingsGroup) + QLatin1Char('/') + QLatin1String(name);
 }
 
-QString localPath(const QString &entry)
+// What a drop on the tile came to, counted as its units end.
+struct DropOutcome
 {
-    const QUrl url(entry);
-    return url.isLocalFile() ? url.toLocalFile() : entry;
-}
+    int files = 0;
+    int apks = 0;
+    QStringList fileFailures;
+    QStringList apkFailures;
+};
 } // namespace
 
 QmlDeviceController::QmlDeviceController(const QString &serial, QObject *parent)
@@ -254,68 +261,53 @@ void QmlDeviceController::rightDrag(const QSize &size)
     injectSwipe(size, QPointF(0.1 * s.width(), s.height() / 2.0), QPointF(0.9 * s.width(), s.height() / 2.0));
 }
 
-bool QmlDeviceController::isRandomizableMedia(const QString &path)
-{
-    static const QStringList kMedia{
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
-        QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("mp4"),
-        QStringLiteral("mkv"), QStringLiteral("avi"),  QStringLiteral("mov"), QStringLiteral("wmv"),
-        QStringLiteral("flv"), QStringLiteral("3gp"),  QStringLiteral("m4v"), QStringLiteral("mp3"),
-        QStringLiteral("wav"), QStringLiteral("m4a"),  QStringLiteral("aac"), QStringLiteral("ogg"),
-        QStringLiteral("flac")};
-    return kMedia.contains(QFileInfo(path).suffix().toLower());
-}
-
 void QmlDeviceController::pushFiles(const QStringList &files)
 {
     if (files.isEmpty() || m_serial.isEmpty())
         return;
-    QPointer<qsc::IDevice> session = device();
-    if (!session) {
-        qWarning().noquote() << "[sendFile] device not found for" << m_serial;
-        return;
-    }
-    if (session != m_transferSession) {
-        connect(session.data(), &qsc::IDevice::fileTransferFinished, this, [this](bool success, bool isApk) {
-            if (!isApk)
-                emit signalPushFileProgress(m_serial, success, 100, true);
-        });
-        m_transferSession = session;
-    }
-    QString folder = varelConfig("pushFilePath", QStringLiteral("/sdcard/Download/")).toString().trimmed();
-    if (folder.isEmpty())
-        folder = QStringLiteral("/sdcard/Download/");
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    const bool randomNames = varelConfig("pushRandomMediaFileName", true).toBool();
-
+    QStringList paths;
     for (const QString &entry : files) {
-        const QString path = localPath(entry);
+        const QString path = operations::localPathOf(entry);
         if (path.isEmpty())
             continue;
-        const QFileInfo info(path);
-        if (!info.exists()) {
+        if (!QFileInfo(path).isFile()) {
             qWarning().noquote() << "[sendFile] skip missing file:" << path;
             continue;
         }
-        if (!session)
-            return;
-        if (info.suffix().compare(QLatin1String("apk"), Qt::CaseInsensitive) == 0) {
-            qInfo().noquote() << "[sendFile] install apk:" << path;
-            session->installApkRequest(path);
-            continue;
-        }
-        QString name = info.fileName();
-        if (randomNames && isRandomizableMedia(path)) {
-            const QString suffix = info.suffix();
-            const QString random = QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                   + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-            qInfo().noquote() << "[sendFile] random media name:" << name << "->" << random;
-            name = random;
-        }
-        qInfo().noquote() << "[sendFile] send file:" << path << "->" << folder << name;
-        session->pushFileRequest(path, folder + name);
+        paths << path;
     }
+    if (paths.isEmpty())
+        return;
+    // The push windows' own path: APKs installed from where they were pushed,
+    // counted only on the phone's "Success", the rest to the push folder.
+    operations::PushPlan plan;
+    plan.files = paths;
+    plan.folder = varelConfig("pushFilePath", QStringLiteral("/sdcard/Download/")).toString().trimmed();
+    if (plan.folder.isEmpty())
+        plan.folder = QStringLiteral("/sdcard/Download/");
+    plan.install = operations::PushPlan::ApkFiles;
+    plan.randomMediaNames = varelConfig("pushRandomMediaFileName", true).toBool();
+    qInfo().noquote() << "[sendFile]" << paths.size() << "file(s) dropped on" << m_serial;
+    operations::Job *job = backend::adbCommandBridge()->createJob(
+        QStringLiteral("drop"), QStringLiteral("drop-") + m_serial, operations::pushUnits({m_serial}, plan));
+    auto outcome = std::make_shared<DropOutcome>();
+    connect(job, &operations::Job::unitFinished, this, [job, outcome](int unit, bool success, const QString &text) {
+        const bool apk = job->unit(unit).steps.size() > 1;
+        (apk ? outcome->apks : outcome->files) += 1;
+        if (!success)
+            (apk ? outcome->apkFailures : outcome->fileFailures) << text;
+    });
+    connect(job, &operations::Job::finished, this, [this, job, outcome] {
+        if (job->state() == operations::Job::Cancelled)
+            return;
+        if (outcome->files > 0)
+            emit signalPushFileProgress(m_serial, outcome->fileFailures.isEmpty(), 100, true);
+        if (outcome->apks > 0)
+            emit signalInstallApkFinished(outcome->apkFailures.isEmpty(), outcome->apkFailures.join(QLatin1Char('\n')));
+        const QStringList failures = outcome->fileFailures + outcome->apkFailures;
+        emit signalDropFinished(failures.isEmpty(), outcome->apks > 0, failures.join(QLatin1Char('\n')));
+    });
+    job->start();
 }
 
 QString QmlDeviceController::screenshotBaseName(const QString &serial, const QDateTime &when)

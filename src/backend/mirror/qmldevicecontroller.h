@@ -99,7 +99,6 @@ public:
     static QString screenshotBaseName(const QString &serial, const QDateTime &when);
     // ".jpg" for a JPEG quality of 1..99 from an adb capture, else ".png".
     static QString screenshotSuffix(bool adbCapture, int quality);
-    static bool isRandomizableMedia(const QString &path);
 
 signals:
     void broadcastChanged();
@@ -107,6 +106,11 @@ signals:
     void passwordBusyChanged();
     void signalScreenshotCopiedToClipboard();
     void signalPushFileProgress(const QString &serial, bool success, int progress, bool isFinal);
+    // The installs of a drop ended; `msg` has each failed file with the phone's words.
+    void signalInstallApkFinished(bool success, const QString &msg);
+    // A drop on the tile ended: whether every file arrived (and every APK
+    // installed), and the failed files with the phone's words, one a line.
+    void signalDropFinished(bool success, bool hadApk, const QString &message);
     // The first argument names the phone, as the replay reports it.
     void passwordOperationFinished(const QString &serial, bool success, const QString &message);
     // Each tap recordPasswordPoint sent: performed, or lost with its session.
@@ -126,5 +130,4 @@ private:
     bool m_broadcastMouseEvent = false;
     bool m_broadcastKeyEvent = false;
     bool m_passwordBusy = false;
-    QPointer<qsc::IDevice> m_transferSession;
 };

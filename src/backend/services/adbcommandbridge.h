@@ -1,20 +1,29 @@
-// Runs adb commands on many phones and reports back per phone under a caller's
-// tag: a serial queue (one adb process at a time, FIFO across callers), a
-// parallel mode, app launches, file pushes with progress, cancellation.
+// The command service of the documents and of older callers: tagged adb
+// commands on many phones with each phone's result under the caller's tag.
+// A thin layer over the operations core: every call is a job, run in this
+// instance's serial lane (one adb process at a time, first come first served
+// across its callers) or in the parallel lane, and the job's steps come back
+// as the tagged signals. New callers hold the job that startJob returns.
 #pragma once
 
-#include "childprocess.h"
+#include "operations/step.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QJSValue>
-#include <QMap>
+#include <QList>
 #include <QObject>
-#include <QQueue>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+namespace operations {
+class Job;
+class Lane;
+class Operations;
+} // namespace operations
 
 class DeviceManager;
 
@@ -23,44 +32,23 @@ class AdbCommandBridge : public QObject
     Q_OBJECT
 
 public:
-    // One command of the serial queue.
-    struct Task
-    {
-        QString tag;
-        QString serial;   // empty: no "-s"
-        QStringList args; // not used by pushes
-        bool isPush = false;
-        QString localPath;
-        QString remoteDir;  // ends in "/"
-        QString remoteName; // empty: the local file name
-        int index = 0;      // 1-based position in the caller's batch (pushes: in the file list)
-        int total = 0;
-    };
-
-    struct ParallelTask
-    {
-        QString tag;
-        QString serial;
-        QStringList args;
-        int index = 0;
-        int total = 0;
-    };
-
     static constexpr int kDefaultSyncTimeoutMs = 8000;
     static constexpr int kStartTimeoutMs = 3000;
     static constexpr int kKillWaitMs = 1000;
     static constexpr int kResolveTimeoutMs = 5000;
 
-    // `manager` gives the adb path; without one the adb beside the program
-    // (or on the search path) is used.
-    explicit AdbCommandBridge(DeviceManager *manager = nullptr, QObject *parent = nullptr);
+    // `operations` runs the jobs (a private one when null); `lane` names this
+    // instance's serial lane there (one of its own when empty). `manager` is
+    // kept for callers that give one; the adb is the process-wide lookup.
+    explicit AdbCommandBridge(DeviceManager *manager = nullptr, QObject *parent = nullptr,
+                              operations::Operations *operations = nullptr, const QString &lane = QString());
     ~AdbCommandBridge() override;
 
     // Blocking: waits up to 3 s for the start, then up to `timeoutMs`; a
     // command that outlives it is killed and its partial output returned.
     // Empty on a start failure. Not for the user-interface thread: a slow
     // phone would hold every picture and every group touch.
-    Q_INVOKABLE QString runSync(const QString &serial, const QStringList &args, int timeoutMs = kDefaultSyncTimeoutMs);
+    QString runSync(const QString &serial, const QStringList &args, int timeoutMs = kDefaultSyncTimeoutMs);
     // Standard output as raw bytes (for binary output such as screencap).
     QByteArray runSyncBytes(const QString &serial, const QStringList &args, int timeoutMs);
 
@@ -95,6 +83,17 @@ public:
     // The component in the answer of `resolve-activity --brief`, or empty.
     static QString launchComponentFrom(const QString &answer, const QString &package);
     QString adbPath() const;
+    operations::Operations *operations() const { return m_operations; }
+
+    // A job over `units` in this instance's serial lane (or the parallel
+    // lane), not started yet: the caller connects to it, then calls its
+    // start(). Its steps also come back as the signals below under `tag` (or
+    // a step's own tag). The job belongs to the operations core.
+    operations::Job *createJob(const QString &kind, const QString &tag, const QVector<operations::Unit> &units,
+                               bool parallel = false);
+    // createJob, started.
+    operations::Job *startJob(const QString &kind, const QString &tag, const QVector<operations::Unit> &units,
+                              bool parallel = false);
 
     static bool isMediaFileName(const QString &fileName);
     // The text of `adb push` run on a terminal without its progress lines,
@@ -117,35 +116,24 @@ signals:
                     bool success);
 
 private:
+    // A unit counts as outstanding under one tag of one mode at a time.
+    struct Counted
+    {
+        QString key;
+        bool push = false;
+    };
     static QStringList withSerial(const QString &serial, const QStringList &args);
-    static QStringList taskArguments(const Task &task);
-    void pump();
-    void schedulePump();
-    void onSerialOutput();
-    void takeSerialOutput();
-    void onSerialFinished(int exitCode, QProcess::ExitStatus status);
-    void onSerialError(QProcess::ProcessError error);
-    void finishCurrent(bool success);
-    void enqueueParallel(const QString &tag, const QString &serial, const QStringList &args, int index, int total);
-    void finishParallel(platform::ChildProcess *process, bool success);
-    void launchResolved(const QString &tag, const QString &serial, const QString &package, const QString &component,
-                        int index, int total);
+    QString keyOf(operations::Job *job, const operations::Step &step) const;
+    static QString tagOf(operations::Job *job, const operations::Step &step);
+    void count(operations::Job *job, int unit, const operations::Step &step);
+    void uncount(operations::Job *job, int unit, bool report);
+    void onStep(operations::Job *job, int unit, const operations::Step &step, const QString &output, bool success);
+    QList<operations::Job *> jobsOf(const QString &tag) const;
 
-    DeviceManager *m_manager;
-    platform::ChildProcess *m_process;
-    QQueue<Task> m_queue;
-    bool m_busy = false;
-    bool m_pumpScheduled = false;
-    Task m_current;
-    QString m_output;
-    QByteArray m_pushBytes; // a running push's standard output so far (undecoded)
-    int m_pushScanned = 0;  // of m_pushBytes, searched for progress reports
-    int m_pushPercent = -1;
-    QMap<QString, int> m_pending;
-    QHash<platform::ChildProcess *, ParallelTask> m_running;
-    QMap<QString, int> m_parallelPending;
-    // App launches of a tag still resolving their activity; a cancel moves
-    // the tag's epoch on, so their answers are dropped.
-    QMap<QString, int> m_resolving;
-    QMap<QString, int> m_tagEpoch;
+    operations::Operations *m_operations;
+    operations::Lane *m_lane;
+    QHash<QString, int> m_pending; // outstanding units by mode and tag
+    QHash<operations::Job *, QHash<int, Counted>> m_counted;
+    QList<QPointer<operations::Job>> m_jobs;
+    bool m_inCancel = false;
 };

@@ -165,16 +165,14 @@ Item {
     Binding { target: surface.renderer; property: "renderingEnabled"; value: surface.renderingEnabled; when: surface.renderer !== null; restoreMode: Binding.RestoreNone }
     Binding { target: surface.renderer; property: "viewportSize"; value: surface.surfaceSize(); when: surface.renderer !== null; restoreMode: Binding.RestoreNone }
 
+    // A drop's outcome, with the phone's own words for what failed.
     Connections {
         target: surface.controller
-        ignoreUnknownSignals: true
-        function onSignalPushFileProgress(serial, success, progress, isFinal) {
-            if (isFinal)
-                surface.toast("info", qsTr("Push file finish"))
-        }
-        function onSignalInstallApkFinished(success, msg) {
-            if (!success)
-                surface.toast("error", msg)
+        function onSignalDropFinished(success, hadApk, message) {
+            if (success)
+                surface.toast("info", hadApk ? qsTr("Install apk finished") : qsTr("Push file finish"))
+            else
+                surface.toast("error", message)
         }
     }
 

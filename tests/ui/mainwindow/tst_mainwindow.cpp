@@ -5,6 +5,7 @@
 #include "mainwindowworld.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QStandardItemModel>
@@ -352,25 +353,53 @@ private slots:
         sync->setProperty("lastClipboardText", QString());
     }
 
+    // A file dropped on a tile goes through the push windows' own path, and
+    // its outcome shows on the main window, a refusing phone's words included.
+    void droppedFileIsPushed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("installFault");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("a file") << "dropped note.txt" << QByteArray("hello phone\n") << QString()
+                                << "Push file finish";
+        QTest::newRow("an app") << "dropped.apk" << QByteArray("PK package=com.example.dropped\n") << QString()
+                                << "Install apk finished";
+        QTest::newRow("an app the phone refuses")
+            << "refused.apk" << QByteArray("PK package=com.example.refused\n") << "INSUFFICIENT_STORAGE"
+            << "refused.apk: Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]";
+    }
     void droppedFileIsPushed()
     {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, installFault);
+        QFETCH(QString, toast);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("dropped note.txt"));
+        const QString path = dir.filePath(name);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("hello phone\n");
+        file.write(content);
         file.close();
+        if (!installFault.isEmpty())
+            QVERIFY(m_world.sim->setFault(6, QStringLiteral("install-fail"), true, installFault));
+        const int pushes = m_world.sim->eventCount(6, QStringLiteral("push"));
         QQuickItem *surface = MainWindowWorld::part(m_world.tile(6), "surface");
         QVariant pushed;
         QVERIFY(QMetaObject::invokeMethod(surface, "pushDroppedUrls", Q_RETURN_ARG(QVariant, pushed),
                                           Q_ARG(QVariant, QVariantList{QUrl::fromLocalFile(path).toString()})));
         QCOMPARE(pushed.toInt(), 1);
         QJsonObject event;
-        QVERIFY2(m_world.sim->waitForEvent(6, QStringLiteral("push"), [](const QJsonObject &e) {
-            return e.value(QStringLiteral("path")).toString().endsWith(QLatin1String(".txt"));
+        const QString suffix = QLatin1Char('.') + QFileInfo(name).suffix();
+        QVERIFY2(m_world.sim->waitForEvent(6, QStringLiteral("push"), [suffix](const QJsonObject &e) {
+            return e.value(QStringLiteral("path")).toString().endsWith(suffix);
         }, 15000, &event), "the phone saw no push");
+        QCOMPARE(m_world.sim->eventCount(6, QStringLiteral("push")), pushes + 1);
         QVERIFY(event.value(QStringLiteral("ok")).toBool());
-        QCOMPARE(event.value(QStringLiteral("size")).toInt(), 12);
+        QCOMPARE(event.value(QStringLiteral("size")).toInt(), content.size());
+        QTRY_VERIFY_WITH_TIMEOUT(toastText().contains(toast), 20000);
+        if (!installFault.isEmpty())
+            QVERIFY(m_world.sim->setFault(6, QStringLiteral("install-fail"), false));
     }
 };
 
