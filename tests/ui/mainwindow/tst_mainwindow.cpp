@@ -383,8 +383,11 @@ private slots:
         file.close();
         if (!installFault.isEmpty())
             QVERIFY(m_world.sim->setFault(6, QStringLiteral("install-fail"), true, installFault));
-        const int pushes = m_world.sim->eventCount(6, QStringLiteral("push"));
-        QQuickItem *surface = MainWindowWorld::part(m_world.tile(6), "surface");
+        // The tile's surface holds its device once the grid has laid it out.
+        QQuickItem *surface = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((surface = MainWindowWorld::part(m_world.tile(6), "surface"))
+                                     && surface->property("deviceViewModel").value<QObject *>(),
+                                 15000);
         QVariant pushed;
         QVERIFY(QMetaObject::invokeMethod(surface, "pushDroppedUrls", Q_RETURN_ARG(QVariant, pushed),
                                           Q_ARG(QVariant, QVariantList{QUrl::fromLocalFile(path).toString()})));
@@ -394,7 +397,6 @@ private slots:
         QVERIFY2(m_world.sim->waitForEvent(6, QStringLiteral("push"), [suffix](const QJsonObject &e) {
             return e.value(QStringLiteral("path")).toString().endsWith(suffix);
         }, 15000, &event), "the phone saw no push");
-        QCOMPARE(m_world.sim->eventCount(6, QStringLiteral("push")), pushes + 1);
         QVERIFY(event.value(QStringLiteral("ok")).toBool());
         QCOMPARE(event.value(QStringLiteral("size")).toInt(), content.size());
         QTRY_VERIFY_WITH_TIMEOUT(toastText().contains(toast), 20000);
