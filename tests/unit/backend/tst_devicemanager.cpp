@@ -1,6 +1,7 @@
 // The scanner driving a fake adb that sits beside this test: one listing in
 // flight at a time, empty output, history rows at start, server commands and
 // the console windows.
+#include "fakeadblog.h"
 #include "appidentity.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
@@ -18,13 +19,7 @@ class TestDeviceManager : public QObject
     QString m_log;
     QString m_listing;
 
-    QStringList calls() const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList calls() const { return testsupport::fakeAdbCalls(m_log); }
     void writeListing(const QByteArray &text)
     {
         QFile f(m_listing);

@@ -3,6 +3,7 @@
 // stopping, and that the two windows' jobs leave each other alone. Also the
 // small rules: the name a file gets on the phone, its quoting for the phone's
 // shell, and what is kept of adb's terminal output.
+#include "fakeadblog.h"
 #include "appidentity.h"
 #include "batch/batchresultmodel.h"
 #include "batch/pushfileviewmodel.h"
@@ -26,13 +27,7 @@ class TestPushFileViewModel : public QObject
     QString m_log;
     DeviceListModel m_devices;
 
-    QStringList calls() const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList calls() const { return testsupport::fakeAdbCalls(m_log); }
     QString fileUrl(const QString &name)
     {
         const QString path = m_dir.filePath(name);

@@ -1,6 +1,7 @@
 // Jobs of the operations core against a scripted adb beside this test: each
 // phone's outcome for each way a step can end, a job with no phones, and a
 // cancelled job whose killed command must not be credited to the next job.
+#include "fakeadblog.h"
 #include "batch/batchresultmodel.h"
 #include "operations/job.h"
 #include "operations/lane.h"
@@ -50,13 +51,7 @@ class TestJobs : public QObject
     QTemporaryDir m_dir;
     QString m_log;
 
-    QStringList calls() const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList calls() const { return testsupport::fakeAdbCalls(m_log); }
     static QStringList rows(const Job *job)
     {
         // "serial state message|output" for every phone, in target order.

@@ -1,6 +1,7 @@
 // The command service against a fake adb beside this test, for what the real
 // adb cannot show: a crash's double end notice, a start failure, a kill, the
 // sync time-out, and the bookkeeping of cancelled batches.
+#include "fakeadblog.h"
 #include "appidentity.h"
 #include "services/adbcommandbridge.h"
 #include "signalrecorder.h"
@@ -20,13 +21,7 @@ class TestAdbCommandFake : public QObject
     QTemporaryDir m_dir;
     QString m_log;
 
-    QStringList calls() const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList calls() const { return testsupport::fakeAdbCalls(m_log); }
     static QString fakeAdb() { return QCoreApplication::applicationDirPath() + QStringLiteral("/adb"); }
 
 private slots:
