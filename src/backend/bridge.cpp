@@ -27,6 +27,7 @@
 #include "windows/passwordgeometry.h"
 #include "windows/windowlayout.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace backend {
@@ -57,15 +58,25 @@ DeviceManager *deviceManager()
     return manager;
 }
 
+namespace {
+QPointer<MirrorManager> g_mirrorManager;
+bool g_mirrorManagerHandedIn = false;
+} // namespace
+
 MirrorManager *mirrorManager()
 {
-    static MirrorManager *manager = nullptr;
-    if (!manager) {
+    if (!g_mirrorManager && !g_mirrorManagerHandedIn) {
         DeviceListModel *model = sharedModel();
-        manager = new MirrorManager(model);
-        manager->setObjectName(QStringLiteral("MirrorManager"));
+        g_mirrorManager = new MirrorManager(model);
+        g_mirrorManager->setObjectName(QStringLiteral("MirrorManager"));
     }
-    return manager;
+    return g_mirrorManager;
+}
+
+void useMirrorManager(MirrorManager *manager)
+{
+    g_mirrorManager = manager;
+    g_mirrorManagerHandedIn = true;
 }
 
 operations::Operations *operations()

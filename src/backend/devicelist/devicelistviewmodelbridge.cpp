@@ -236,7 +236,7 @@ void DeviceListViewModelBridge::startMirror(const QString &s)
     if (!getDeviceViewModelBySerial(s))
         return;
     // An explicit request overrides an earlier manual stop of the phone.
-    if (MirrorManager *mirror = MirrorManager::instance())
+    if (MirrorManager *mirror = backend::mirrorManager())
         mirror->startMirror(s, true);
 }
 
@@ -248,7 +248,7 @@ void DeviceListViewModelBridge::startMirrorSelectDevice()
     for (const QmlDevice *d : devices)
         startMirror(d->serial());
     // Phones beyond the parallel limit wait in the start queue: the outcome comes when the last one settled.
-    QPointer<MirrorManager> mirror = MirrorManager::instance();
+    QPointer<MirrorManager> mirror = backend::mirrorManager();
     auto *watch =
         new MirrorStartWatch(devices, MirrorStartWatch::kDefaultTimeoutMs, this,
                              [mirror](const QString &serial) { return mirror && mirror->isStartPending(serial); });
@@ -264,7 +264,7 @@ void DeviceListViewModelBridge::startMirrorSelectDevice()
 
 void DeviceListViewModelBridge::stopMirrorSelectDevice()
 {
-    MirrorManager *mirror = MirrorManager::instance();
+    MirrorManager *mirror = backend::mirrorManager();
     const QList<QmlDevice *> devices = selectedDevices();
     if (!mirror || devices.isEmpty())
         return;
@@ -281,13 +281,13 @@ void DeviceListViewModelBridge::stopMirrorSelectDevice()
 
 void DeviceListViewModelBridge::stopMirrorAllDevice()
 {
-    if (MirrorManager *mirror = MirrorManager::instance())
+    if (MirrorManager *mirror = backend::mirrorManager())
         mirror->stopAll();
 }
 
 void DeviceListViewModelBridge::checkAutoMirrorAllDevice()
 {
-    MirrorManager *mirror = MirrorManager::instance();
+    MirrorManager *mirror = backend::mirrorManager();
     if (!mirror || !m_model)
         return;
     for (const QmlDevice *d : m_model->devices()) {
@@ -298,7 +298,7 @@ void DeviceListViewModelBridge::checkAutoMirrorAllDevice()
 
 void DeviceListViewModelBridge::restartMirroringWithNewConfig()
 {
-    if (MirrorManager *mirror = MirrorManager::instance())
+    if (MirrorManager *mirror = backend::mirrorManager())
         mirror->restartMirrorsWithNewConfig();
 }
 
@@ -346,7 +346,7 @@ void DeviceListViewModelBridge::setCaptureOrientationSelectDevice(int lock, int 
         serials << d->serial();
     }
     // A running session keeps its orientation until it is started again.
-    if (MirrorManager *mirror = MirrorManager::instance())
+    if (MirrorManager *mirror = backend::mirrorManager())
         mirror->restartMirrorsForDevices(serials);
     emit signalShowToastInfo(tr("投屏方向已设置"));
 }

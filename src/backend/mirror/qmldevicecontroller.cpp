@@ -338,7 +338,7 @@ void QmlDeviceController::screenshot()
 
     const QString base = QDir(folder).filePath(screenshotBaseName(m_serial, QDateTime::currentDateTime()));
     if (!adbCapture) {
-        const QImage image = MirrorManager::instance() ? MirrorManager::instance()->currentFrame(m_serial) : QImage();
+        const QImage image = backend::mirrorManager() ? backend::mirrorManager()->currentFrame(m_serial) : QImage();
         if (!image.isNull()) {
             saveScreenshot(image, base + QStringLiteral(".png"), false, quality);
             return;
