@@ -403,6 +403,45 @@ private slots:
         if (!installFault.isEmpty())
             QVERIFY(m_world.sim->setFault(6, QStringLiteral("install-fail"), false));
     }
+
+    // The drop's outcome as the operator sees it, in each look.
+    void dropOutcomeLooks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("dark-en") << true << "en" << "Install apk finished";
+        QTest::newRow("light-en") << false << "en" << "Install apk finished";
+        QTest::newRow("dark-zh_CN") << true << "zh_CN" << QString::fromUtf8("安装apk完成");
+        QTest::newRow("light-zh_CN") << false << "zh_CN" << QString::fromUtf8("安装apk完成");
+    }
+    void dropOutcomeLooks()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, language);
+        QFETCH(QString, toast);
+        QVERIFY(MainWindowWorld::applyLook(m_world.window, dark, language));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("looks.apk"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK package=com.example.looks\n");
+        file.close();
+        // The last row's toast may still show: this row's must be its own.
+        QObject *shown = m_world.window->findChild<QObject *>(QStringLiteral("mainToast"));
+        QVERIFY(shown);
+        shown->setProperty("message", QString());
+        QQuickItem *surface = MainWindowWorld::part(m_world.tile(5), "surface");
+        QVERIFY(surface);
+        QVariant pushed;
+        QVERIFY(QMetaObject::invokeMethod(surface, "pushDroppedUrls", Q_RETURN_ARG(QVariant, pushed),
+                                          Q_ARG(QVariant, QVariantList{QUrl::fromLocalFile(path).toString()})));
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), toast, 20000);
+        QTest::qWait(300);
+        const QString shot = QStringLiteral(SCREENSHOT_DIR "/mainwindow-drop-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(m_world.window->grabWindow().save(shot));
+        qInfo().noquote() << "screenshot:" << shot;
+    }
 };
 
 int main(int argc, char *argv[])
