@@ -1,7 +1,7 @@
 #include "services/adbcommandbridge.h"
 
 #include "adbprocesstarget.h"
-#include "appidentity.h"
+#include "settingsstore.h"
 #include "discovery/devicemanager.h"
 #include "platform.h"
 
