@@ -120,7 +120,7 @@ QVector<Entry> buildTable()
         flag(Key::BitrateV5Migrated, "bitrateV5Migrated", true),
         flag(Key::LegacyPathsMigrated, "legacyPathsMigrated", true),
     };
-    QVector<Entry> table(int(Key::Count));
+    QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {
         Q_ASSERT_X(!table[int(row.key)].name, "config table", row.name);
         table[int(row.key)] = row;
