@@ -22,6 +22,7 @@
 #include "operator/varelchatviewmodel.h"
 #include "render/videoframeitem.h"
 #include "services/adbcommandbridge.h"
+#include "services/configtablebridge.h"
 #include "services/languagemanagebridge.h"
 #include "services/nativedialogbridge.h"
 #include "windows/passwordgeometry.h"
@@ -199,6 +200,9 @@ void registerTypes()
     qmlRegisterSingletonType<ScanWifiBridge>(kModule, 1, 0, "ScanWifiViewModel", createScanWifi);
     qmlRegisterSingletonType<LanguageManageBridge>(kModule, 1, 0, "LanguageManage", createLanguageManage);
     qmlRegisterSingletonType<NativeDialogBridge>(kModule, 1, 0, "NativeDialog", createNativeDialog);
+    // Every "VarelConfig" key's default, for ConfigViewModel.
+    qmlRegisterSingletonType<ConfigTableBridge>(
+        kModule, 1, 0, "ConfigTable", [](QQmlEngine *, QJSEngine *) -> QObject * { return new ConfigTableBridge(); });
     // The batch windows' view models (batch/batchregistry.cpp); declared here
     // so that they take one place in this registry.
     void registerBatchTypes(const char *module);

@@ -1,11 +1,11 @@
 #include "devicelist/qmldevice.h"
 
 #include "adbprocesstarget.h"
-#include "appidentity.h"
 #include "bridge.h"
 #include "mirror/mirrormanager.h"
 #include "mirror/qmldevicecontroller.h"
 #include "render/qmlvideorenderer.h"
+#include "settingsstore.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #include "mirror/mirrormanager.h"
 
-#include "appidentity.h"
+#include "settingsstore.h"
 #include "datapaths.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"

@@ -1,6 +1,6 @@
 #include "mirror/qmldevicecontroller.h"
 
-#include "appidentity.h"
+#include "settingsstore.h"
 #include "bridge.h"
 #include "devicelist/qmldevice.h"
 #include "mirror/mirrormanager.h"

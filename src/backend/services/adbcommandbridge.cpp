@@ -1,7 +1,7 @@
 #include "services/adbcommandbridge.h"
 
 #include "adbprocesstarget.h"
-#include "appidentity.h"
+#include "settingsstore.h"
 #include "childprocess.h"
 #include "operations/job.h"
 #include "operations/lane.h"

@@ -1,0 +1,17 @@
+// The process-wide settings store: the platform's per-user store with the
+// application's scope (organisation and application name, set at start-up
+// before the store is first used).
+#pragma once
+
+#include <QSettings>
+#include <QVariant>
+
+// One shared object: opening a store per call would parse and write the file
+// on every persisted change. User-interface thread only; changes reach the
+// file from the event loop, at sync(), and at exit.
+QSettings *varelSettings();
+
+// The raw value of "VarelConfig/<key>", or `fallback` when absent. Settings of
+// that group are read through config::value (configtable.h), which knows each
+// key's default; this stays for callers not moved onto the table yet.
+QVariant varelConfig(const char *key, const QVariant &fallback = QVariant());
