@@ -7,6 +7,9 @@
 #include "devicelist/mirrorstartwatch.h"
 #include "discovery/devicemanager.h"
 #include "mirror/mirrormanager.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
+#include "operations/pushinstall.h"
 #include "services/adbcommandbridge.h"
 
 #include <QAbstractItemModel>
@@ -313,13 +316,14 @@ void DeviceListViewModelBridge::setResolutionSelectDevice(int w, int h, bool ori
         args << QStringLiteral("%1x%2").arg(w).arg(h);
     }
     const QStringList serials = getSelectedDevicesSerials();
-    if (m_commands) {
-        m_commands->runAsync(QStringLiteral("set-resolution"), serials, args);
+    if (m_commands && !serials.isEmpty()) {
+        m_commands->startJob(QStringLiteral("resolution"), QStringLiteral("set-resolution"),
+                             operations::commandUnits(serials, args));
         // Restoring the phone's own size leaves its density alone.
         if (!original && dpi > 0)
-            m_commands->runAsync(
-                QStringLiteral("set-density"), serials,
-                {QStringLiteral("shell"), QStringLiteral("wm"), QStringLiteral("density"), QString::number(dpi)});
+            m_commands->startJob(QStringLiteral("density"), QStringLiteral("set-density"),
+                                 operations::commandUnits(serials, {QStringLiteral("shell"), QStringLiteral("wm"),
+                                                                    QStringLiteral("density"), QString::number(dpi)}));
     }
     emit signalShowToastInfo(tr("分辨率设置已下发"));
 }
@@ -405,7 +409,8 @@ void DeviceListViewModelBridge::removeRemoteDeviceSelectDevice()
     // The row stays: the next listing marks it offline or removes it.
     for (const QmlDevice *d : selectedDevices()) {
         if (d->isRemote())
-            m_commands->runAsync(QStringLiteral("disconnect"), {}, {QStringLiteral("disconnect"), d->serial()});
+            m_commands->startJob(QStringLiteral("disconnect"), QStringLiteral("disconnect"),
+                                 operations::commandUnits({QString()}, {QStringLiteral("disconnect"), d->serial()}));
     }
 }
 
@@ -428,10 +433,13 @@ void DeviceListViewModelBridge::setWallpaperNumberSelectDevice(int number)
     }
     if (!m_commands)
         return;
-    const QString tag = QStringLiteral("wallpaper");
-    reportBatch(tag, serials, true);
-    m_commands->pushFiles(tag, serials, {QUrl::fromLocalFile(file).toString()}, QStringLiteral("/sdcard/Pictures/"),
-                          false);
+    operations::PushPlan plan;
+    plan.files = QStringList{QUrl::fromLocalFile(file).toString()};
+    plan.folder = QStringLiteral("/sdcard/Pictures/");
+    operations::Job *job = m_commands->createJob(QStringLiteral("wallpaper"), QStringLiteral("wallpaper"),
+                                                 operations::pushUnits(serials, plan));
+    reportBatch(job, true);
+    job->start();
     emit signalShowToastInfo(tr("壁纸已推送，请在设备上设置"));
 }
 

@@ -17,6 +17,9 @@ class DeviceListGroupFilterModelBridge;
 class DeviceListModel;
 class DeviceManager;
 class QAbstractItemModel;
+namespace operations {
+class Job;
+}
 
 class DeviceListViewModelBridge : public QObject
 {
@@ -157,8 +160,11 @@ private:
     void runAdbScript(const QString &text, const QStringList &serials);
     void runJsScript(const QString &path, const QStringList &serials);
     void sendJsScript(const QString &path, const QStringList &serials);
+    // Each of `commands` in the phones' shell, on every phone before the next: as a job not started yet (null
+    // without a command service), or started.
+    operations::Job *shellStepsJob(const QString &tag, const QStringList &serials, const QStringList &commands);
     void runShellSteps(const QString &tag, const QStringList &serials, const QStringList &commands);
     void runImeCommand(const QString &tag, const QString &verb, const char *toast);
-    // Counts the phones of the next batch (of commands, or of pushes) queued under `tag` and emits batchFinished.
-    void reportBatch(const QString &tag, const QStringList &serials, bool pushes = false);
+    // Counts the phones of `job` (by its commands, or its pushes) and emits batchFinished under its tag.
+    void reportBatch(operations::Job *job, bool pushes = false);
 };
