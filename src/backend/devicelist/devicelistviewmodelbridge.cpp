@@ -279,23 +279,6 @@ void DeviceListViewModelBridge::stopMirrorSelectDevice()
         tr("Mirroring stopped on %1 device(s), %2 were not mirroring").arg(stopped).arg(devices.size() - stopped));
 }
 
-void DeviceListViewModelBridge::stopMirrorAllDevice()
-{
-    if (MirrorManager *mirror = MirrorManager::instance())
-        mirror->stopAll();
-}
-
-void DeviceListViewModelBridge::checkAutoMirrorAllDevice()
-{
-    MirrorManager *mirror = MirrorManager::instance();
-    if (!mirror || !m_model)
-        return;
-    for (const QmlDevice *d : m_model->devices()) {
-        if (d->deviceState() == QmlDevice::Connected)
-            mirror->startMirror(d->serial(), false);
-    }
-}
-
 void DeviceListViewModelBridge::restartMirroringWithNewConfig()
 {
     if (MirrorManager *mirror = MirrorManager::instance())

@@ -71,8 +71,6 @@ public:
     Q_INVOKABLE void startMirror(const QString &s);
     Q_INVOKABLE void startMirrorSelectDevice();
     Q_INVOKABLE void stopMirrorSelectDevice();
-    Q_INVOKABLE void stopMirrorAllDevice();
-    Q_INVOKABLE void checkAutoMirrorAllDevice();
     Q_INVOKABLE void restartMirroringWithNewConfig();
 
     Q_INVOKABLE void setResolutionSelectDevice(int w, int h, bool original, int dpi);
