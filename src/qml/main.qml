@@ -622,15 +622,7 @@ FluentFramelessWindow {
     function clearVarelChatTarget(serial) { windowManager.clearVarelChatTarget(serial) }
     function raiseVarelChatWindow() { windowManager.raiseVarelChatWindow() }
 
-    FluentToast {
-        id: toast
-        objectName: "mainToast"
-        function showInfo(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xF167), "#0f7b0f", 1500) }
-        function showSuccess(msg) { showInfo(msg) }
-        function showWarning(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xE7BA), "#f7630c", 2000) }
-        function showWarn(msg) { showWarning(msg) }
-        function showError(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xEB90), "#c42b1c", 3000) }
-    }
+    FluentToast { id: toast; objectName: "mainToast" }
 
     // ---- batch windows: file push and APK install, device groups, fault detection, LAN scan
 
