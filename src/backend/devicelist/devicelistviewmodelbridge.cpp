@@ -34,6 +34,10 @@ DeviceListViewModelBridge::DeviceListViewModelBridge(DeviceListModel *model, Dev
     if (m_model) {
         connect(m_model, &DeviceListModel::countChanged, this, &DeviceListViewModelBridge::countsChanged);
         connect(m_model, &DeviceListModel::deviceStateChanged, this, &DeviceListViewModelBridge::countsChanged);
+        // Selection flags, rows added and rows removed all come through these two.
+        connect(m_model, &DeviceListModel::countChanged, this, &DeviceListViewModelBridge::noteSelection);
+        connect(m_model, &DeviceListModel::deviceStateChanged, this, &DeviceListViewModelBridge::noteSelection);
+        m_announcedSelection = getSelectedDevicesSerials();
     }
     if (m_scanner) {
         connect(m_scanner, &DeviceManager::wifiAdbResult, this,
@@ -149,6 +153,15 @@ QStringList DeviceListViewModelBridge::getSelectedDevicesSerials() const
     for (const QmlDevice *d : selectedDevices())
         out << d->serial();
     return out;
+}
+
+void DeviceListViewModelBridge::noteSelection()
+{
+    QStringList now = getSelectedDevicesSerials();
+    if (now == m_announcedSelection)
+        return;
+    m_announcedSelection = std::move(now);
+    emit selectionChanged();
 }
 
 QStringList DeviceListViewModelBridge::allDeviceUuidInGroup(int g) const
