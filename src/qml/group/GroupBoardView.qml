@@ -208,7 +208,7 @@ Column {
             height: 30
             text: qsTr("Add Group")
             onClicked: if (board.mainWindow)
-                           board.mainWindow.showGroupNameInput(false, 0, qsTr("Group") + Math.max(sectionRepeater.count - 1, 1))
+                           board.mainWindow.popups.showGroupNameInput(false, 0, qsTr("Group") + Math.max(sectionRepeater.count - 1, 1))
         }
         FluentCheckBox {
             objectName: "groupSortByNameBox"
@@ -420,7 +420,7 @@ Column {
                                 visible: section.userGroup
                                 anchors.verticalCenter: parent.verticalCenter
                                 iconCode: "\ue837"
-                                onClicked: board.mainWindow.showGroupNameInput(true, section.groupId, GroupViewModel.getGroupName(section.groupId))
+                                onClicked: board.mainWindow.popups.showGroupNameInput(true, section.groupId, GroupViewModel.getGroupName(section.groupId))
                                 FluentToolTip { visible: parent.hovered; text: qsTr("Edit group") }
                             }
                             FluentIconButton {
@@ -428,7 +428,7 @@ Column {
                                 visible: section.userGroup
                                 anchors.verticalCenter: parent.verticalCenter
                                 iconCode: "\ue66d"
-                                onClicked: board.mainWindow.showGroupDeleteConfirm(section.groupId, GroupViewModel.getGroupName(section.groupId))
+                                onClicked: board.mainWindow.popups.showGroupDeleteConfirm(section.groupId, GroupViewModel.getGroupName(section.groupId))
                                 FluentToolTip { visible: parent.hovered; text: qsTr("Delete group") }
                             }
                             FluentIconButton {
@@ -504,7 +504,7 @@ Column {
                                 onDoubleClicked: {
                                     if (board.mainWindow) {
                                         board.mainWindow.selectOne(parent.device.serial)
-                                        board.mainWindow.showSingleWindow(parent.device)
+                                        board.mainWindow.deviceWindowManager.showWindow(parent.device)
                                     }
                                 }
                             }
