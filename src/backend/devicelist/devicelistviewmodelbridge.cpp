@@ -37,6 +37,10 @@ DeviceListViewModelBridge::DeviceListViewModelBridge(DeviceListModel *model, Dev
     if (m_model) {
         connect(m_model, &DeviceListModel::countChanged, this, &DeviceListViewModelBridge::countsChanged);
         connect(m_model, &DeviceListModel::deviceStateChanged, this, &DeviceListViewModelBridge::countsChanged);
+        // Selection flags, rows added and rows removed all come through these two.
+        connect(m_model, &DeviceListModel::countChanged, this, &DeviceListViewModelBridge::noteSelection);
+        connect(m_model, &DeviceListModel::deviceStateChanged, this, &DeviceListViewModelBridge::noteSelection);
+        m_announcedSelection = getSelectedDevicesSerials();
     }
     if (m_scanner) {
         connect(m_scanner, &DeviceManager::wifiAdbResult, this,
@@ -152,6 +156,15 @@ QStringList DeviceListViewModelBridge::getSelectedDevicesSerials() const
     for (const QmlDevice *d : selectedDevices())
         out << d->serial();
     return out;
+}
+
+void DeviceListViewModelBridge::noteSelection()
+{
+    QStringList now = getSelectedDevicesSerials();
+    if (now == m_announcedSelection)
+        return;
+    m_announcedSelection = std::move(now);
+    emit selectionChanged();
 }
 
 QStringList DeviceListViewModelBridge::allDeviceUuidInGroup(int g) const
@@ -280,23 +293,6 @@ void DeviceListViewModelBridge::stopMirrorSelectDevice()
     }
     emit signalShowToastInfo(
         tr("Mirroring stopped on %1 device(s), %2 were not mirroring").arg(stopped).arg(devices.size() - stopped));
-}
-
-void DeviceListViewModelBridge::stopMirrorAllDevice()
-{
-    if (MirrorManager *mirror = backend::mirrorManager())
-        mirror->stopAll();
-}
-
-void DeviceListViewModelBridge::checkAutoMirrorAllDevice()
-{
-    MirrorManager *mirror = backend::mirrorManager();
-    if (!mirror || !m_model)
-        return;
-    for (const QmlDevice *d : m_model->devices()) {
-        if (d->deviceState() == QmlDevice::Connected)
-            mirror->startMirror(d->serial(), false);
-    }
 }
 
 void DeviceListViewModelBridge::restartMirroringWithNewConfig()
