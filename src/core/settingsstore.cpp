@@ -12,8 +12,3 @@ QSettings *varelSettings()
     }();
     return settings;
 }
-
-QVariant varelConfig(const char *key, const QVariant &fallback)
-{
-    return varelSettings()->value(QStringLiteral("VarelConfig/") + QLatin1String(key), fallback);
-}

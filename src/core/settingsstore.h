@@ -11,7 +11,3 @@
 // file from the event loop, at sync(), and at exit.
 QSettings *varelSettings();
 
-// The raw value of "VarelConfig/<key>", or `fallback` when absent. Settings of
-// that group are read through config::value (configtable.h), which knows each
-// key's default; this stays for callers not moved onto the table yet.
-QVariant varelConfig(const char *key, const QVariant &fallback = QVariant());

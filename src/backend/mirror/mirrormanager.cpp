@@ -1,5 +1,6 @@
 #include "mirror/mirrormanager.h"
 
+#include "configtable.h"
 #include "settingsstore.h"
 #include "datapaths.h"
 #include "devicelist/devicelistmodel.h"
@@ -49,7 +50,7 @@ MirrorManager::MirrorManager(DeviceListModel *deviceList, QObject *parent)
                 for (int row = first; row <= last && row < devices.size(); ++row)
                     endSessionsOf(devices.at(row)->serial());
             });
-    m_thumbs.setEnabled(varelConfig("lowerQualityOutOfView", false).toBool(), m_clock.elapsed());
+    m_thumbs.setEnabled(config::read(config::Key::LowerQualityOutOfView).toBool(), m_clock.elapsed());
     m_thumbTimer.setInterval(kThumbnailCheckMs);
     connect(&m_thumbTimer, &QTimer::timeout, this, &MirrorManager::checkThumbnails);
     m_thumbTimer.start();
@@ -121,12 +122,12 @@ void MirrorManager::fillCommonParams(qsc::DeviceParams &params, const QString &s
 {
     params.serial = serial;
     params.serverLocalPath = platform::programFilePath(QStringLiteral("scrcpy-server"));
-    params.useReverse = !varelConfig("closeReverse", false).toBool();
+    params.useReverse = !config::read(config::Key::CloseReverse).toBool();
     if (QmlDevice *device = m_deviceList->getBySerial(serial)) {
         params.captureOrientationLock = device->captureOrientationLock();
         params.captureOrientation = device->captureOrientation();
     }
-    params.pushFilePath = varelConfig("pushFilePath", QStringLiteral("/sdcard/Download/")).toString();
+    params.pushFilePath = config::read(config::Key::PushFilePath).toString();
     params.logLevel = QStringLiteral("warn");
     params.scid = qint32(QRandomGenerator::global()->generate() & 0x7FFFFFFFu);
 }
@@ -135,10 +136,10 @@ qsc::DeviceParams MirrorManager::gridParams(const QString &serial) const
 {
     qsc::DeviceParams params;
     fillCommonParams(params, serial);
-    params.maxSize = resolutionToMaxSize(varelConfig("groupWindowResolutionRatio", 720).toInt());
-    params.bitRate = quint32(varelConfig("groupWindowBitRate", 2000000).toInt());
-    params.maxFps = quint32(varelConfig("groupWindowFps", 15).toInt());
-    params.closeScreen = varelConfig("autoScreenOff", false).toBool();
+    params.maxSize = resolutionToMaxSize(config::read(config::Key::GroupWindowResolutionRatio).toInt());
+    params.bitRate = quint32(config::read(config::Key::GroupWindowBitRate).toInt());
+    params.maxFps = quint32(config::read(config::Key::GroupWindowFps).toInt());
+    params.closeScreen = config::read(config::Key::AutoScreenOff).toBool();
     return params;
 }
 
@@ -156,14 +157,14 @@ qsc::DeviceParams MirrorManager::singleParams(const QString &serial) const
     qsc::DeviceParams params;
     fillCommonParams(params, serial);
     params.sessionKey = singleKey(serial);
-    params.maxSize = resolutionToMaxSize(varelConfig("singleWindowResolutionRatio", 0).toInt());
-    int bitRate = varelConfig("singleWindowBitRate", 4000000).toInt();
+    params.maxSize = resolutionToMaxSize(config::read(config::Key::SingleWindowResolutionRatio).toInt());
+    int bitRate = config::read(config::Key::SingleWindowBitRate).toInt();
     // The old grid default stored here means "never chosen": windows get the better quality.
     if (bitRate == 2000000)
         bitRate = 4000000;
     params.bitRate = quint32(bitRate);
-    params.maxFps = quint32(varelConfig("singleWindowFps", 60).toInt());
-    params.audio = varelConfig("singleWindowPlayAudio", true).toBool();
+    params.maxFps = quint32(config::read(config::Key::SingleWindowFps).toInt());
+    params.audio = config::read(config::Key::SingleWindowPlayAudio).toBool();
     params.closeScreen = false;
     return params;
 }
@@ -701,9 +702,9 @@ int broadcastDelayMs()
     static int cachedEnd = 300;
     static QElapsedTimer cacheClock;
     if (!cacheClock.isValid() || cacheClock.elapsed() > 2000) {
-        cachedEnabled = varelConfig("delayControl", false).toBool();
-        cachedBegin = varelConfig("delayControlRangeBegin", 0).toInt();
-        cachedEnd = varelConfig("delayControlRangeEnd", 300).toInt();
+        cachedEnabled = config::read(config::Key::DelayControl).toBool();
+        cachedBegin = config::read(config::Key::DelayControlRangeBegin).toInt();
+        cachedEnd = config::read(config::Key::DelayControlRangeEnd).toInt();
         cacheClock.start();
     }
     if (!cachedEnabled || cachedEnd < 1)
