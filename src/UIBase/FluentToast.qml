@@ -19,9 +19,11 @@ T.Popup {
         open()
         hideTimer.restart()
     }
+    // Glyphs of the embedded icon font for the classic info (F167), warning (E7BA)
+    // and error (EB90) icons, as FluentIconGlyph maps them.
     function showInfo(msg) { show(msg, "\uea87", "#0f7b0f", 1500) }
     function showSuccess(msg) { showInfo(msg) }
-    function showWarning(msg) { show(msg, "\uf560", "#f7630c", 2000) }
+    function showWarning(msg) { show(msg, "\uf561", "#f7630c", 2000) }
     function showWarn(msg) { showWarning(msg) }
     function showError(msg) { show(msg, "\ue876", "#c42b1c", 3000) }
 

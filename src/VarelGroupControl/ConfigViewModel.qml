@@ -4,79 +4,79 @@ import VarelGroupControl 1.0
 
 // The "VarelConfig" group of the settings store as one persistent object.
 // Every property is stored under the key of its own name; an absent key keeps
-// the default below. The backend reads the same keys with the same defaults,
-// so a default changed here must change there too.
+// its default, which comes from the settings table the backend reads too
+// (ConfigTable, src/core/configtable.cpp).
 Settings {
     id: config
     category: "VarelConfig"
 
     // Display and layout
-    property real singleWindowScaleRatio: 1.14
-    property real groupWindowScaleRatio: 0.6
-    property bool groupWindowVerticalScreen: true
-    property bool followSingleRotate: false
-    property bool singleWindowAboveMainWindow: false
-    property bool singleWindowFrameless: false
-    property bool singleWindowAlwaysOnTop: false
-    property bool mouseFrameSelect: true
-    property bool multiSingleWindow: true
-    property bool multiGroupListEnabled: false
-    property bool singleSelectMode: true
-    property bool switchGroupClearSelect: true
-    property bool showHistoryDevices: true
-    property bool resetLastWindowRect: true
-    property bool groupSortByName: false
-    property bool darkTheme: true
-    property bool clientDirectControl: true
-    property int menuScale: 100
-    property int windowScale: 100
-    property int sidebarWidth: 326
+    property real singleWindowScaleRatio: ConfigTable.defaults.singleWindowScaleRatio
+    property real groupWindowScaleRatio: ConfigTable.defaults.groupWindowScaleRatio
+    property bool groupWindowVerticalScreen: ConfigTable.defaults.groupWindowVerticalScreen
+    property bool followSingleRotate: ConfigTable.defaults.followSingleRotate
+    property bool singleWindowAboveMainWindow: ConfigTable.defaults.singleWindowAboveMainWindow
+    property bool singleWindowFrameless: ConfigTable.defaults.singleWindowFrameless
+    property bool singleWindowAlwaysOnTop: ConfigTable.defaults.singleWindowAlwaysOnTop
+    property bool mouseFrameSelect: ConfigTable.defaults.mouseFrameSelect
+    property bool multiSingleWindow: ConfigTable.defaults.multiSingleWindow
+    property bool multiGroupListEnabled: ConfigTable.defaults.multiGroupListEnabled
+    property bool singleSelectMode: ConfigTable.defaults.singleSelectMode
+    property bool switchGroupClearSelect: ConfigTable.defaults.switchGroupClearSelect
+    property bool showHistoryDevices: ConfigTable.defaults.showHistoryDevices
+    property bool resetLastWindowRect: ConfigTable.defaults.resetLastWindowRect
+    property bool groupSortByName: ConfigTable.defaults.groupSortByName
+    property bool darkTheme: ConfigTable.defaults.darkTheme
+    property bool clientDirectControl: ConfigTable.defaults.clientDirectControl
+    property int menuScale: ConfigTable.defaults.menuScale
+    property int windowScale: ConfigTable.defaults.windowScale
+    property int sidebarWidth: ConfigTable.defaults.sidebarWidth
 
     // Picture quality, read when a stream starts
-    property int singleWindowResolutionRatio: 0
-    property int groupWindowResolutionRatio: 720
-    property int singleWindowFps: 60
-    property int groupWindowFps: 15
-    property int singleWindowBitRate: 4000000
-    property int groupWindowBitRate: 2000000
-    property bool singleWindowPlayAudio: true
+    property int singleWindowResolutionRatio: ConfigTable.defaults.singleWindowResolutionRatio
+    property int groupWindowResolutionRatio: ConfigTable.defaults.groupWindowResolutionRatio
+    property int singleWindowFps: ConfigTable.defaults.singleWindowFps
+    property int groupWindowFps: ConfigTable.defaults.groupWindowFps
+    property int singleWindowBitRate: ConfigTable.defaults.singleWindowBitRate
+    property int groupWindowBitRate: ConfigTable.defaults.groupWindowBitRate
+    property bool singleWindowPlayAudio: ConfigTable.defaults.singleWindowPlayAudio
 
     // Mirroring and group control
-    property bool autoMirror: true
-    property bool autoScreenOff: false
-    property bool closeReverse: false
-    property bool autoSyncClipboard: true
-    property bool delayControl: false
-    property int delayControlRangeBegin: 0
-    property int delayControlRangeEnd: 300
-    property bool singleWindowAutoHostControl: false
-    property bool adbKeyboard: false
-    property bool enterAsSend: false
+    property bool autoMirror: ConfigTable.defaults.autoMirror
+    property bool autoScreenOff: ConfigTable.defaults.autoScreenOff
+    property bool closeReverse: ConfigTable.defaults.closeReverse
+    property bool autoSyncClipboard: ConfigTable.defaults.autoSyncClipboard
+    property bool delayControl: ConfigTable.defaults.delayControl
+    property int delayControlRangeBegin: ConfigTable.defaults.delayControlRangeBegin
+    property int delayControlRangeEnd: ConfigTable.defaults.delayControlRangeEnd
+    property bool singleWindowAutoHostControl: ConfigTable.defaults.singleWindowAutoHostControl
+    property bool adbKeyboard: ConfigTable.defaults.adbKeyboard
+    property bool enterAsSend: ConfigTable.defaults.enterAsSend
 
     // Text distribution
     // 0 single line, 1 paragraph, 2 numbered; older stores hold true/false.
-    property int textDistributeMode: 0
-    property string textDistributeSeparator: "\n"
-    property int textDistributeDeviceScope: 0
-    property int textDistributePartIndex: -1
+    property int textDistributeMode: ConfigTable.defaults.textDistributeMode
+    property string textDistributeSeparator: ConfigTable.defaults.textDistributeSeparator
+    property int textDistributeDeviceScope: ConfigTable.defaults.textDistributeDeviceScope
+    property int textDistributePartIndex: ConfigTable.defaults.textDistributePartIndex
 
     // ADB, network and paths
-    property bool adbServerIpAddrEnable: false
-    property string adbServerIpAddr: "192.168.1.2"
-    property bool useSystemProxy: false
-    property bool scanWifiOnStart: false
-    property string pushFilePath: "/sdcard/Download/"
-    property bool pushRandomMediaFileName: true
-    property string screenshotPath: ""
-    property int screenshotQuality: 100
-    property bool adbScreenshot: false
-    property string localDataPath: ""
+    property bool adbServerIpAddrEnable: ConfigTable.defaults.adbServerIpAddrEnable
+    property string adbServerIpAddr: ConfigTable.defaults.adbServerIpAddr
+    property bool useSystemProxy: ConfigTable.defaults.useSystemProxy
+    property bool scanWifiOnStart: ConfigTable.defaults.scanWifiOnStart
+    property string pushFilePath: ConfigTable.defaults.pushFilePath
+    property bool pushRandomMediaFileName: ConfigTable.defaults.pushRandomMediaFileName
+    property string screenshotPath: ConfigTable.defaults.screenshotPath
+    property int screenshotQuality: ConfigTable.defaults.screenshotQuality
+    property bool adbScreenshot: ConfigTable.defaults.adbScreenshot
+    property string localDataPath: ConfigTable.defaults.localDataPath
 
     // One-time fix-ups: each runs only when the store holds false for it.
-    property bool legacyMigratedV3: true
-    property bool legacyMigratedV4: true
-    property bool bitrateV5Migrated: true
-    property bool legacyPathsMigrated: true
+    property bool legacyMigratedV3: ConfigTable.defaults.legacyMigratedV3
+    property bool legacyMigratedV4: ConfigTable.defaults.legacyMigratedV4
+    property bool bitrateV5Migrated: ConfigTable.defaults.bitrateV5Migrated
+    property bool legacyPathsMigrated: ConfigTable.defaults.legacyPathsMigrated
 
     // Helpers are functions, not properties: every property of this object
     // is a stored key.
@@ -97,9 +97,9 @@ Settings {
 
     // The layout values as the backend applies them: out-of-range stored
     // values fall back to the defaults.
-    function effectiveMenuScale() { return menuScale <= 0 ? 100 : menuScale }
-    function effectiveWindowScale() { return windowScale <= 0 ? 100 : windowScale }
-    function effectiveSidebarWidth() { return sidebarWidth < 100 ? 326 : sidebarWidth }
+    function effectiveMenuScale() { return menuScale <= 0 ? ConfigTable.defaults.menuScale : menuScale }
+    function effectiveWindowScale() { return windowScale <= 0 ? ConfigTable.defaults.windowScale : windowScale }
+    function effectiveSidebarWidth() { return sidebarWidth < 100 ? ConfigTable.defaults.sidebarWidth : sidebarWidth }
 
     function nativeDialogValue(name) {
         if (typeof NativeDialog === "undefined" || !NativeDialog)
@@ -144,26 +144,28 @@ Settings {
         if (!legacyPathsMigrated)
             legacyPathsMigrated = true
 
+        // Stale values of older versions go back to today's defaults.
+        var defaults = ConfigTable.defaults
         if (!legacyMigratedV3) {
             if (singleWindowFps === 0)
-                singleWindowFps = 60
+                singleWindowFps = defaults.singleWindowFps
             if (groupWindowFps === 0)
-                groupWindowFps = 15
+                groupWindowFps = defaults.groupWindowFps
             if (delayControlRangeEnd === 0)
-                delayControlRangeEnd = 300
+                delayControlRangeEnd = defaults.delayControlRangeEnd
             if (adbServerIpAddr === "127.0.0.1")
-                adbServerIpAddr = "192.168.1.2"
+                adbServerIpAddr = defaults.adbServerIpAddr
             if (singleWindowBitRate === 2000000)
-                singleWindowBitRate = 4000000
+                singleWindowBitRate = defaults.singleWindowBitRate
             legacyMigratedV3 = true
         }
         if (!bitrateV5Migrated) {
-            groupWindowBitRate = 2000000
+            groupWindowBitRate = defaults.groupWindowBitRate
             bitrateV5Migrated = true
         }
         if (!legacyMigratedV4) {
             if (legacyMigratedV3 && groupWindowResolutionRatio === 0)
-                groupWindowResolutionRatio = 720
+                groupWindowResolutionRatio = defaults.groupWindowResolutionRatio
             legacyMigratedV4 = true
         }
     }

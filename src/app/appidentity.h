@@ -1,8 +1,7 @@
-// The application's identity and the settings store every part shares: the
-// platform's per-user store scoped by organisation and display name.
+// The application's identity: organisation, display name and version, which
+// also scope the settings store (varelSettings(), src/core).
 #pragma once
 
-#include <QSettings>
 #include <QString>
 
 namespace appidentity {
@@ -19,12 +18,3 @@ QString organisationDomain();
 void apply();
 
 } // namespace appidentity
-
-// The process-wide settings object with the default scope (organisation and
-// display name). One shared object: opening a store per call would parse and
-// write the file on every persisted change. User-interface thread only;
-// changes reach the file from the event loop, at sync(), and at exit.
-QSettings *varelSettings();
-
-// The value of "VarelConfig/<key>" in that store, or `fallback` when absent.
-QVariant varelConfig(const char *key, const QVariant &fallback = QVariant());

@@ -3,6 +3,7 @@
 // automatic mirroring of connected phones.
 #include "appidentity.h"
 #include "bridge.h"
+#include "configtable.h"
 #include "datapaths.h"
 #include "devicelist/automirror.h"
 #include "devicelist/devicelistmodel.h"
@@ -144,13 +145,7 @@ int main(int argc, char *argv[])
     qInfo().noquote() << appidentity::displayName() << "started OK, roots:" << engine.rootObjects().size()
                       << "devices:" << backend::sharedModel()->rowCount();
 
-    bool autoMirror = true;
-    {
-        const auto settings = varelSettings();
-        settings->beginGroup(QStringLiteral("VarelConfig"));
-        autoMirror = settings->value(QStringLiteral("autoMirror"), true).toBool();
-        settings->endGroup();
-    }
+    const bool autoMirror = config::value<bool>(config::Key::AutoMirror);
     qInfo() << "[startup] autoMirror config =" << autoMirror;
     // The main document switches it whenever the setting changes.
     AutoMirror::instance()->setEnabled(autoMirror);

@@ -22,11 +22,13 @@
 #include "operator/varelchatviewmodel.h"
 #include "render/videoframeitem.h"
 #include "services/adbcommandbridge.h"
+#include "services/configtablebridge.h"
 #include "services/languagemanagebridge.h"
 #include "services/nativedialogbridge.h"
 #include "windows/passwordgeometry.h"
 #include "windows/windowlayout.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace backend {
@@ -57,15 +59,25 @@ DeviceManager *deviceManager()
     return manager;
 }
 
+namespace {
+QPointer<MirrorManager> g_mirrorManager;
+bool g_mirrorManagerHandedIn = false;
+} // namespace
+
 MirrorManager *mirrorManager()
 {
-    static MirrorManager *manager = nullptr;
-    if (!manager) {
+    if (!g_mirrorManager && !g_mirrorManagerHandedIn) {
         DeviceListModel *model = sharedModel();
-        manager = new MirrorManager(model);
-        manager->setObjectName(QStringLiteral("MirrorManager"));
+        g_mirrorManager = new MirrorManager(model);
+        g_mirrorManager->setObjectName(QStringLiteral("MirrorManager"));
     }
-    return manager;
+    return g_mirrorManager;
+}
+
+void useMirrorManager(MirrorManager *manager)
+{
+    g_mirrorManager = manager;
+    g_mirrorManagerHandedIn = true;
 }
 
 operations::Operations *operations()
@@ -188,6 +200,9 @@ void registerTypes()
     qmlRegisterSingletonType<ScanWifiBridge>(kModule, 1, 0, "ScanWifiViewModel", createScanWifi);
     qmlRegisterSingletonType<LanguageManageBridge>(kModule, 1, 0, "LanguageManage", createLanguageManage);
     qmlRegisterSingletonType<NativeDialogBridge>(kModule, 1, 0, "NativeDialog", createNativeDialog);
+    // Every "VarelConfig" key's default, for ConfigViewModel.
+    qmlRegisterSingletonType<ConfigTableBridge>(
+        kModule, 1, 0, "ConfigTable", [](QQmlEngine *, QJSEngine *) -> QObject * { return new ConfigTableBridge(); });
     // The batch windows' view models (batch/batchregistry.cpp); declared here
     // so that they take one place in this registry.
     void registerBatchTypes(const char *module);

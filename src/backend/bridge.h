@@ -22,8 +22,12 @@ namespace backend {
 
 DeviceListModel *sharedModel();
 DeviceManager *deviceManager();
-// Creates the shared model first, then the mirror manager (and with it the session manager).
+// Creates the shared model first, then the mirror manager (and with it the session manager),
+// unless one was handed in.
 MirrorManager *mirrorManager();
+// The mirror manager mirrorManager() returns from now on (a test's own, over its own device
+// list); none once it is destroyed.
+void useMirrorManager(MirrorManager *manager);
 // The operations core: every batch job runs through it.
 operations::Operations *operations();
 // The command service of backend callers; QML documents get a separate instance.

@@ -12,7 +12,8 @@ import "device/GridLogic.js" as GridLogic
 
 // The main window: it lays out the title bar, tool bar, sidebar, live device
 // grid and status bar, wires them to the backend, and holds the functions the
-// other documents call on it.
+// other documents call on it. Its tool windows, popups, menus and device
+// windows are parts of their own, which the other documents reach directly.
 FluentFramelessWindow {
     id: mainWindow
     objectName: "mainWindow"
@@ -27,13 +28,17 @@ FluentFramelessWindow {
     property rect lastRect: Qt.rect(0, 0, 0, 0)
     property string updateVersion: ""
     property string updateUrl: ""
-    property var currentMenuDevice: null
     property bool started: false
 
     readonly property var config: settingWindow.configViewModel
     readonly property alias deviceGridView: deviceGrid
     readonly property alias toast: toast
     readonly property alias mainWindowViewModel: viewModel
+    // What the other documents reach directly: the device windows, the tool windows, the popups.
+    readonly property var deviceWindowManager: windowManager
+    readonly property alias toolWindows: toolWindows
+    readonly property alias popups: popups
+    readonly property var varelChatWindow: windowManager.globalVarelChatWindow
 
     readonly property int defaultWidth: Math.min(1440, Screen.width - 40)
     readonly property int defaultHeight: Math.min(820, Screen.height - 40)
@@ -64,26 +69,7 @@ FluentFramelessWindow {
         return m.data(m.index(row, 0), DeviceListViewModel.DeviceViewModelRole)
     }
 
-    function getDeviceViewModelBySerial(serial) {
-        var n = DeviceListViewModel.rowCount()
-        for (var i = 0; i < n; ++i) {
-            var d = deviceAt(i)
-            if (d && d.serial === serial)
-                return d
-        }
-        return null
-    }
-
-    function getSelectDeviceSerial() {
-        var serials = []
-        var n = DeviceListViewModel.rowCount()
-        for (var i = 0; i < n; ++i) {
-            var d = deviceAt(i)
-            if (d && d.select)
-                serials.push(d.serial)
-        }
-        return serials
-    }
+    function getDeviceViewModelBySerial(serial) { return DeviceListViewModel.getDeviceViewModelBySerial(serial) }
 
     function selectAllDevice(select) { DeviceListViewModel.setAllSelected(DeviceListViewModel.model, select) }
     function selectAll(select) { DeviceListViewModel.setAllSelected(DeviceListGroupFilterModel, select) }
@@ -125,89 +111,11 @@ FluentFramelessWindow {
         menu.open()
     }
 
-    function runShellOnSelected(args, tag, tip, parallel) {
-        var serials = getSelectDeviceSerial()
-        if (serials.length === 0) {
-            showSelectDeviceTips()
-            return false
-        }
-        if (parallel)
-            AdbCommandBridge.runAsyncParallel(tag ? tag : "menu-command", serials, args)
-        else
-            AdbCommandBridge.runAsync(tag ? tag : "menu-command", serials, args)
-        if (tip)
-            showToastInfo(tip)
-        return true
-    }
-
-    function runLaunchAppOnSelected(pkg, tip) {
-        var serials = getSelectDeviceSerial()
-        if (serials.length === 0) {
-            showSelectDeviceTips()
-            return false
-        }
-        AdbCommandBridge.launchAppsParallel("adb-openapp", serials, [pkg])
-        if (tip)
-            showToastInfo(tip)
-        return true
-    }
-
-    // The Adb command grid shows the shell command table; its built-in app
-    // commands launch through the resolved launch activity, with a tip.
-    readonly property var adbCommandTips: ({
-        1: qsTr("Opening Douyin"), 2: qsTr("Opening Xiaohongshu"), 3: qsTr("Opening WeChat"),
-        4: qsTr("Opening Xianyu"), 5: qsTr("Opening Varel Pelo"), 6: qsTr("Opening Varel Brantoke")
-    })
-    readonly property var adbCommands: shellViewModel.commandList.map(function (c) {
-        return { id: String(c.shellId), text: qsTranslate("ShellViewModel", c.shellName), enabled: true }
-    })
-
-    // Returns false when nothing was run (no selection or an unknown id).
-    function runAdbCommand(id) {
-        var entry = shellViewModel.findCmd(Number(id))
-        if (!entry)
-            return false
-        if (getSelectDeviceSerial().length === 0) {
-            showSelectDeviceTips()
-            return false
-        }
-        var args = shellViewModel.shellArguments(entry.shellCmd)
-        if (adbCommandTips[entry.shellId] && args.indexOf("-p") > 0)
-            return runLaunchAppOnSelected(args[args.indexOf("-p") + 1], adbCommandTips[entry.shellId])
-        if (entry.shellId === ShellViewModel.BrowserCommandId)
-            return runShellOnSelected(["shell", onlineServices.browserShellCommand()], "adb-openapp", qsTr("Opening browser"), true)
-        if (entry.shellId === ShellViewModel.ScreenshotCommandId) {
-            var serials = getSelectDeviceSerial()
-            for (var s = 0; s < serials.length; ++s) {
-                var d = getDeviceViewModelBySerial(serials[s])
-                if (d && d.deviceControllerViewModel)
-                    d.deviceControllerViewModel.screenshot()
-            }
-            showToastInfo(qsTr("Screenshot saved"))
-            return true
-        }
-        return runShellOnSelected(args, entry.shellId < ShellViewModel.FirstUserId ? "adb-swipe" : "menu-command", "", true)
-    }
-
-    // ---- device windows, through the window manager
-
-    function showSingleWindow(device) { windowManager.showWindow(device) }
-    function closeSingleWindow(serial) { windowManager.closeWindow(serial) }
-    function getDeviceWindow(serial) { return windowManager.getWindow(serial) }
-    function forEachWindow(cb) { windowManager.forEachWindow(cb) }
-    function getAllWindowsInfo() { return windowManager.getAllWindowsInfo() }
-    function rotateAllSingleWindows() { windowManager.rotateAllWindows() }
-    function setAllSingleWindowsFrameless(b) { windowManager.setAllWindowsFrameless(b) }
-    function raiseAllVisibleWindows() { windowManager.raiseAllVisibleWindows() }
-    function closeAllSingleWindows() { windowManager.closeAllSingleWindows() }
-    function layoutAllSingleWindows(type) { windowManager.layoutAllWindows(type) }
-    function showVarelChatBesideWindow(window) { windowManager.showVarelChatBesideWindow(window) }
-
     onActiveChanged: {
         if (!active || !config.singleWindowAboveMainWindow)
             return
-        raiseAllVisibleWindows()
-        Qt.callLater(raiseVarelChatWindow)
+        windowManager.raiseAllVisibleWindows()
+        Qt.callLater(windowManager.raiseVarelChatWindow)
     }
 
     // Single-window mode with "Follow single rotate": the grid takes the shared window's orientation.
@@ -226,43 +134,11 @@ FluentFramelessWindow {
         function onVisibleChanged() { mainWindow.followSingleRotate() }
     }
 
-    // Made on first use with no parent; a closed panel is forgotten.
-    property var singleWindowManager: null
-    Component {
-        id: singleWindowManagerComponent
-        SingleWindowManagerWindow { }
-    }
-    function toggleSingleWindowManager() {
-        if (singleWindowManager) {
-            if (singleWindowManager.visible) {
-                singleWindowManager.close()
-            } else {
-                singleWindowManager.show()
-                singleWindowManager.raise()
-            }
-            return
-        }
-        var panel = singleWindowManagerComponent.createObject(null, { windowManager: windowManager, config: config })
-        if (!panel) {
-            console.warn("[qml] Failed to create SingleWindowManagerWindow:", singleWindowManagerComponent.errorString())
-            return
-        }
-        panel.closing.connect(function () {
-            if (mainWindow.singleWindowManager === panel) {
-                mainWindow.singleWindowManager = null
-                panel.destroy()
-            }
-        })
-        singleWindowManager = panel
-        panel.show()
-        panel.raise()
-    }
-
     // The previous/next buttons of a device window: the neighbouring row of the filtered view.
     function moveSingleWindow(forward, device) {
         if (!device)
             return
-        var w = getDeviceWindow(device.serial)
+        var w = windowManager.getWindow(device.serial)
         var rows = DeviceListGroupFilterModel.rowCount()
         if (!w || !w.visible || rows <= 1)
             return
@@ -288,8 +164,8 @@ FluentFramelessWindow {
         if (!next)
             return
         if (config.multiSingleWindow)
-            closeSingleWindow(device.serial)
-        showSingleWindow(next)
+            windowManager.closeWindow(device.serial)
+        windowManager.showWindow(next)
     }
 
     function showPasswordWindowForDevice(device) {
@@ -301,89 +177,8 @@ FluentFramelessWindow {
     }
 
     function openDeviceMenu(device) {
-        currentMenuDevice = device
+        popups.menuDevice = device
         deviceMenu.openFor(device)
-    }
-
-    // ---- the small input and confirm popups
-
-    property int pendingGroupId: 0
-    property int editGroupId: 0
-    property var pendingDeleteCallback: null
-
-    function showGroupNameInput(editMode, groupId, currentName) {
-        editGroupId = editMode ? groupId : 0
-        groupNamePopup.title = editMode ? qsTr("Edit group name") : qsTr("Add group")
-        groupNamePopup.openWith(currentName ? currentName : "")
-    }
-    function applyGroupName(text) {
-        if (editGroupId > 0)
-            sidebar.setGroupName(editGroupId, text)
-        else
-            sidebar.addGroup(text)
-        editGroupId = 0
-    }
-
-    function showGroupDeleteConfirm(groupId, groupName, callback) {
-        pendingGroupId = groupId
-        pendingDeleteCallback = callback ? callback : null
-        groupDeletePopup.message = qsTr("Delete group \"%1\"? This cannot be undone.").arg(groupName)
-        groupDeletePopup.open()
-    }
-    function confirmGroupDelete() {
-        var id = pendingGroupId
-        var callback = pendingDeleteCallback
-        resetGroupDelete()
-        if (id <= 0)
-            return
-        if (callback)
-            callback(id)
-        else
-            GroupViewModel.removeGroup(id)
-    }
-    function resetGroupDelete() {
-        pendingGroupId = 0
-        pendingDeleteCallback = null
-    }
-
-    function showNumberInput(device) {
-        if (device)
-            currentMenuDevice = device
-        numberPopup.openWith(currentMenuDevice ? currentMenuDevice.number : "")
-    }
-    function applyNumber(text) {
-        var d = currentMenuDevice
-        var n = parseInt(text, 10)
-        if (!d || isNaN(n) || n === d.number)
-            return
-        DeviceListViewModel.setNumber(d.serial, n)
-        showOperationCompletedTips()
-    }
-
-    function showNameInput(device) {
-        if (device)
-            currentMenuDevice = device
-        namePopup.openWith(currentMenuDevice ? currentMenuDevice.name : "")
-    }
-    function applyName(text) {
-        var d = currentMenuDevice
-        if (!d || text.length === 0)
-            return
-        DeviceListViewModel.setName(d.serial, text)
-        showToastInfo(qsTr("Name changed to: %1").arg(text))
-    }
-
-    function showResolutionPopup() {
-        resolutionPopup.selectedCount = DeviceListViewModel.selectedDevicesCount
-        resolutionPopup.open()
-    }
-    function applyResolution(width, height, originalResolution, dpi) {
-        if (getSelectDeviceSerial().length === 0) {
-            showSelectDeviceTips()
-            return
-        }
-        DeviceListViewModel.setResolutionSelectDevice(width, height, originalResolution, dpi)
-        showOperationCompletedTips()
     }
 
     function sendVarelChatText(text, serial) {
@@ -527,7 +322,7 @@ FluentFramelessWindow {
         function onSignalShowSingleWindow(serial) {
             var d = getDeviceViewModelBySerial(serial)
             if (d)
-                showSingleWindow(d)
+                windowManager.showWindow(d)
         }
         function onSignalShowSelectSingleWindows(serials) { windowManager.openSelectSingleWindows(serials) }
         function onSignalCloseSelectSingleWindows(serials) { windowManager.closeSelectSingleWindows(serials) }
@@ -553,7 +348,7 @@ FluentFramelessWindow {
         id: clipboardSync
         objectName: "clipboardSync"
         active: mainWindow.config.autoSyncClipboard
-        selectedSerials: function () { return mainWindow.getSelectDeviceSerial() }
+        selectedSerials: function () { return DeviceListViewModel.selectedSerials }
     }
 
     // ---- shortcuts
@@ -567,24 +362,16 @@ FluentFramelessWindow {
     Shortcut { sequences: ["Ctrl+=", "Ctrl++"]; onActivated: mainWindow.groupWindowZoom(true) }
     Shortcut { sequence: "Ctrl+-"; onActivated: mainWindow.groupWindowZoom(false) }
 
-    // ---- owned windows and popups
+    // ---- owned windows, menus and popups
 
     SettingWindow { id: settingWindow; visible: false }
 
     // Link configuration, update check and offer, the download window.
     OnlineServices { id: onlineServices; objectName: "onlineServices"; mainWindow: mainWindow }
 
-    // ---- operator windows: shell commands, timed tasks, text distribution, quick messages
-
+    // One command table for the shell window, the timed tasks and the Adb command grid.
     ShellViewModel { id: shellViewModel; objectName: "shellViewModel" }
-    ShellWindow { id: shellWindow; objectName: "shellWindow"; mainWindow: mainWindow; shellViewModel: shellViewModel }
-    TimedTaskWindow { id: timedTaskWindow; objectName: "timedTaskWindow"; shellViewModel: shellViewModel }
-    TextDistributeWindow {
-        id: textDistributeWindow
-        objectName: "textDistributeWindow"
-        mainWindow: mainWindow
-        config: mainWindow.config
-    }
+    ToolWindows { id: toolWindows; objectName: "toolWindows"; mainWindow: mainWindow; shellViewModel: shellViewModel }
     // The device windows and the quick message window have no parent window,
     // so they stay up while the main window is hidden.
     WindowManager {
@@ -593,135 +380,26 @@ FluentFramelessWindow {
         mainWindow: mainWindow
         config: mainWindow.config
     }
-    readonly property var deviceWindowManager: windowManager
-    readonly property var varelChatWindow: windowManager.globalVarelChatWindow
-    function varelChat() {
-        windowManager.initialize()
-        return windowManager.globalVarelChatWindow
-    }
     PasswordWindow { id: passwordWindow; objectName: "passwordWindow" }
 
-    // The sidebar's operator buttons toggle their windows; false for other ids.
-    function toggleOperatorWindow(id) {
-        var window = id === "adbCmd" ? shellWindow : id === "timedTask" ? timedTaskWindow
-                                                    : id === "textDistribute" ? textDistributeWindow : null
-        if (!window)
-            return false
-        if (window.visible) {
-            window.hide()
-        } else {
-            window.show()
-            window.raise()
-        }
-        return true
-    }
-    function showVarelChatForDevice(device) {
-        varelChat()
-        windowManager.showVarelChatForDevice(device)
-    }
-    function clearVarelChatTarget(serial) { windowManager.clearVarelChatTarget(serial) }
-    function raiseVarelChatWindow() { windowManager.raiseVarelChatWindow() }
-
-    FluentToast {
-        id: toast
-        objectName: "mainToast"
-        function showInfo(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xF167), "#0f7b0f", 1500) }
-        function showSuccess(msg) { showInfo(msg) }
-        function showWarning(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xE7BA), "#f7630c", 2000) }
-        function showWarn(msg) { showWarning(msg) }
-        function showError(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xEB90), "#c42b1c", 3000) }
-    }
-
-    // ---- batch windows: file push and APK install, device groups, fault detection, LAN scan
-
-    PushFileWindow { id: pushFileWindow; objectName: "pushFileWindow"; mainWindow: mainWindow }
-    PushFileWindow { id: installApkWindow; objectName: "installApkWindow"; mainWindow: mainWindow; installApk: true }
-    DeviceGroupWindow { id: deviceGroupWindow; objectName: "deviceGroupWindow"; mainWindow: mainWindow }
-    FaultDetectWindow { id: faultDetectWindow; objectName: "faultDetectWindow" }
-    ScanWifiWindow {
-        id: scanWifiWindow
-        objectName: "scanWifiWindow"
-        mainWindow: mainWindow
-        Component.onCompleted: {
-            if (mainWindow.config.scanWifiOnStart)
-                delayAutoScan()
-        }
-    }
-
-    // The batch window behind a sidebar button, or null.
-    function batchWindow(id) {
-        var windows = { sendFile: pushFileWindow, installApk: installApkWindow, deviceGroup: deviceGroupWindow,
-                        faultDetect: faultDetectWindow, scanWifi: scanWifiWindow }
-        return windows[id] || null
-    }
-    // A push or install window opens only on a selection, unless a job of it still runs.
-    function toggleBatchWindow(id) {
-        var w = batchWindow(id)
-        if (!w)
-            return
-        if (!w.visible && w.isRunning === false && getSelectDeviceSerial().length === 0) {
-            showSelectDeviceTips()
-            return
-        }
-        w.visible = !w.visible
-        if (w.visible)
-            w.raise()
-    }
-
-    InputPopup {
-        id: groupNamePopup
-        objectName: "groupNamePopup"
-        title: qsTr("Add group")
-        onAccepted: function (text) { mainWindow.applyGroupName(text) }
-        onClosed: text = ""
-    }
-
-    ConfirmPopup {
-        id: groupDeletePopup
-        objectName: "groupDeletePopup"
-        title: qsTr("Confirm delete")
-        okText: qsTr("Delete")
-        onConfirmed: mainWindow.confirmGroupDelete()
-        onCancelled: mainWindow.resetGroupDelete()
-    }
-
-    InputPopup {
-        id: numberPopup
-        objectName: "numberPopup"
-        title: qsTr("Modify number")
-        validator: IntValidator { bottom: 0; top: 999999 }
-        onAccepted: function (text) { mainWindow.applyNumber(text) }
-    }
-
-    InputPopup {
-        id: namePopup
-        objectName: "namePopup"
-        title: qsTr("Modify name")
-        onAccepted: function (text) { mainWindow.applyName(text) }
-    }
-
-    SetResolutionPopup {
-        id: resolutionPopup
-        objectName: "resolutionPopup"
-        onResolutionChosen: function (width, height, originalResolution, dpi) {
-            mainWindow.applyResolution(width, height, originalResolution, dpi)
-        }
-    }
+    FluentToast { id: toast; objectName: "mainToast" }
+    MainPopups { id: popups; objectName: "mainPopups"; mainWindow: mainWindow }
 
     MirrorSettingMenu {
         id: mirrorSettingMenu
         objectName: "mirrorSettingMenu"
         config: mainWindow.config
         grid: deviceGrid
-        onManageSingleWindowRequested: mainWindow.toggleSingleWindowManager()
-        onRotateSingleWindowRequested: mainWindow.rotateAllSingleWindows()
+        onManageSingleWindowRequested: windowManager.toggleSingleWindowManager()
+        onRotateSingleWindowRequested: windowManager.rotateAllWindows()
     }
 
-    CommandGridMenu {
+    AdbCommandMenu {
         id: adbCommandMenu
         objectName: "adbCommandMenu"
-        commands: mainWindow.adbCommands
-        onCommandTriggered: function (commandId) { mainWindow.runAdbCommand(commandId) }
+        mainWindow: mainWindow
+        shellViewModel: shellViewModel
+        browserCommand: function () { return onlineServices.browserShellCommand() }
     }
 
     DeviceMenu { id: deviceMenu; mainWindow: mainWindow }
@@ -767,7 +445,7 @@ FluentFramelessWindow {
             onSelectTipRequested: mainWindow.showSelectDeviceTips()
             onSelectAllRequested: function (select) { mainWindow.selectAll(select) }
             framelessState: windowManager.currentFramelessState
-            onFramelessToggled: function (frameless) { mainWindow.setAllSingleWindowsFrameless(frameless) }
+            onFramelessToggled: function (frameless) { windowManager.setAllWindowsFrameless(frameless) }
         }
 
         // Content

@@ -8,6 +8,7 @@
 #include "adbprocess.h"
 #include "audiosocket.h"
 #include "forwardconnector.h"
+#include "serverparams.h"
 #include "tcpserver.h"
 #include "videosocket.h"
 
@@ -39,37 +40,7 @@ public:
     };
     Q_ENUM(SERVER_START_STEP)
 
-    struct ServerParams {
-        QString serial;
-        QString serverLocalPath;
-        QString serverRemotePath = QStringLiteral("/data/local/tmp/scrcpy-server.jar");
-        quint16 localPort = 27183;
-        quint16 maxSize = 720;
-        quint32 bitRate = 8000000;
-        quint32 maxFps = 0;
-        qint32 videoSource = 0;   // 0 display, 1 camera
-        qint32 cameraFacing = 0;  // 1 front, other back
-        QString cameraId;
-        bool useReverse = true;
-        qint32 captureOrientationLock = 0;  // 0 free, 1 locked to captureOrientation, 2 initial
-        qint32 captureOrientation = 0;
-        bool stayAwake = false;
-        QString serverVersion = QStringLiteral("4.1");
-        QString logLevel = QStringLiteral("debug");
-        QString codecOptions;
-        QString codecName;
-        QString crop;
-        qint32 displayId = 0;
-        QString newDisplay;
-        bool flexDisplay = false;
-        bool vdDestroyContent = true;
-        bool vdSystemDecorations = true;
-        QString displayImePolicy;
-        bool keepActive = false;
-        bool control = true;
-        bool audio = false;
-        qint32 scid = -1;
-    };
+    using ServerParams = qsc::ServerParams;
 
     static constexpr int kMaxConnectCount = 30;
     static constexpr int kDeviceInfoSize = 80;

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>AdbCommandMenu</name>
+    <message>
+        <source>Opening Douyin</source>
+        <translation>正在打开抖音</translation>
+    </message>
+    <message>
+        <source>Opening Xiaohongshu</source>
+        <translation>正在打开小红书</translation>
+    </message>
+    <message>
+        <source>Opening WeChat</source>
+        <translation>正在打开微信</translation>
+    </message>
+    <message>
+        <source>Opening Xianyu</source>
+        <translation>正在打开闲鱼</translation>
+    </message>
+    <message>
+        <source>Opening Varel Pelo</source>
+        <translation>正在打开 Varel Pelo</translation>
+    </message>
+    <message>
+        <source>Opening Varel Brantoke</source>
+        <translation>正在打开 Varel Brantoke</translation>
+    </message>
+    <message>
+        <source>Opening browser</source>
+        <translation>正在打开浏览器</translation>
+    </message>
+    <message>
+        <source>Screenshot saved</source>
+        <translation>截图已保存</translation>
+    </message>
+</context>
+<context>
     <name>AdbServerMenu</name>
     <message>
         <source>Start</source>
@@ -949,6 +984,41 @@
     <message>
         <source>Wireless</source>
         <translation>无线</translation>
+    </message>
+</context>
+<context>
+    <name>MainPopups</name>
+    <message>
+        <source>Edit group name</source>
+        <translation>修改分组名称</translation>
+    </message>
+    <message>
+        <source>Add group</source>
+        <translation>添加分组</translation>
+    </message>
+    <message>
+        <source>Delete group &quot;%1&quot;? This cannot be undone.</source>
+        <translation>删除分组“%1”？此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>Name changed to: %1</source>
+        <translation>名称已改为：%1</translation>
+    </message>
+    <message>
+        <source>Confirm delete</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Modify number</source>
+        <translation>修改编号</translation>
+    </message>
+    <message>
+        <source>Modify name</source>
+        <translation>修改名称</translation>
     </message>
 </context>
 <context>
@@ -2639,10 +2709,6 @@
         <translation>操作完成</translation>
     </message>
     <message>
-        <source>Screenshot saved</source>
-        <translation>截图已保存</translation>
-    </message>
-    <message>
         <source>Send success</source>
         <translation>发送成功</translation>
     </message>
@@ -2651,56 +2717,8 @@
         <translation>正在连接 ADB 服务：</translation>
     </message>
     <message>
-        <source>Name changed to: %1</source>
-        <translation>名称已改为：%1</translation>
-    </message>
-    <message>
-        <source>Modify name</source>
-        <translation>修改名称</translation>
-    </message>
-    <message>
-        <source>Modify number</source>
-        <translation>修改编号</translation>
-    </message>
-    <message>
-        <source>Add group</source>
-        <translation>添加分组</translation>
-    </message>
-    <message>
-        <source>Delete</source>
-        <translation>删除</translation>
-    </message>
-    <message>
-        <source>Confirm delete</source>
-        <translation>确认删除</translation>
-    </message>
-    <message>
         <source>Window mode changed, please reopen windows</source>
         <translation>窗口模式已更改，请重新打开窗口</translation>
-    </message>
-    <message>
-        <source>Opening WeChat</source>
-        <translation>正在打开微信</translation>
-    </message>
-    <message>
-        <source>Opening Douyin</source>
-        <translation>正在打开抖音</translation>
-    </message>
-    <message>
-        <source>Opening Xiaohongshu</source>
-        <translation>正在打开小红书</translation>
-    </message>
-    <message>
-        <source>Opening Xianyu</source>
-        <translation>正在打开闲鱼</translation>
-    </message>
-    <message>
-        <source>Opening Varel Pelo</source>
-        <translation>正在打开 Varel Pelo</translation>
-    </message>
-    <message>
-        <source>Opening Varel Brantoke</source>
-        <translation>正在打开 Varel Brantoke</translation>
     </message>
     <message>
         <source>Help documentation</source>
@@ -2719,10 +2737,6 @@
         <translation>投屏 AI 自动化</translation>
     </message>
     <message>
-        <source>Opening browser</source>
-        <translation>正在打开浏览器</translation>
-    </message>
-    <message>
         <source>Device </source>
         <translation>设备 </translation>
     </message>
@@ -2733,14 +2747,6 @@
     <message>
         <source> open wifi adb failed:</source>
         <translation> 开启无线 adb 失败：</translation>
-    </message>
-    <message>
-        <source>Edit group name</source>
-        <translation>修改分组名称</translation>
-    </message>
-    <message>
-        <source>Delete group &quot;%1&quot;? This cannot be undone.</source>
-        <translation>删除分组“%1”？此操作无法撤销。</translation>
     </message>
 </context>
 </TS>

@@ -29,7 +29,7 @@ sed -e 's/@_online_seed@/1/' -e 's/@_ob_[a-z]*_len@/0/g' -e 's/@_ob_[a-z]*@//g' 
   "$src/src/backend/online/onlinebuiltins_generated.h.in" >"$work/gen/online/onlinebuiltins_generated.h.new"
 cmp -s "$work/gen/online/onlinebuiltins_generated.h.new" "$work/gen/online/onlinebuiltins_generated.h" 2>/dev/null ||
   mv "$work/gen/online/onlinebuiltins_generated.h.new" "$work/gen/online/onlinebuiltins_generated.h"
-incs="-I$src/src/qsc -I$src/src/backend -I$src/src/platform -I$src/src/app -I$work/gen -I$work/moc"
+incs="-I$src/src/core -I$src/src/qsc -I$src/src/backend -I$src/src/platform -I$src/src/app -I$work/gen -I$work/moc"
 
 sources=""
 headers=""

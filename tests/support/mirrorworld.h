@@ -4,6 +4,7 @@
 #pragma once
 
 #include "appidentity.h"
+#include "bridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "discovery/devicemanager.h"
@@ -43,6 +44,8 @@ struct MirrorWorld {
         model = std::make_unique<DeviceListModel>();
         scanner = std::make_unique<DeviceManager>(model.get());
         mirror = std::make_unique<MirrorManager>(model.get());
+        // Devices and controllers reach the manager through the registry.
+        backend::useMirrorManager(mirror.get());
         QSignalSpy scanned(scanner.get(), &DeviceManager::scanFinished);
         scanner->scanNow();
         return scanned.wait(15000) && model->rowCount() == sim->phoneCount();

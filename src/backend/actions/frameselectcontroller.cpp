@@ -41,15 +41,6 @@ QList<int> FrameSelectController::hitCells(const QRectF &rect, qreal gridWidth, 
     return hits;
 }
 
-QVariantList FrameSelectController::cellsHit(const QRectF &rect, qreal gridWidth, qreal cellWidth, qreal cellHeight,
-                                             int count) const
-{
-    QVariantList out;
-    for (int index : hitCells(rect, gridWidth, cellWidth, cellHeight, count))
-        out << index;
-    return out;
-}
-
 void FrameSelectController::setModel(QAbstractItemModel *model)
 {
     if (m_model == model)

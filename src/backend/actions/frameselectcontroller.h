@@ -11,7 +11,6 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
-#include <QVariantList>
 
 class QmlDevice;
 
@@ -27,8 +26,6 @@ public:
 
     // Indices of the cells of a grid `gridWidth` wide that `rect` touches.
     static QList<int> hitCells(const QRectF &rect, qreal gridWidth, qreal cellWidth, qreal cellHeight, int count);
-    Q_INVOKABLE QVariantList cellsHit(const QRectF &rect, qreal gridWidth, qreal cellWidth, qreal cellHeight,
-                                      int count) const;
 
     QAbstractItemModel *model() const { return m_model; }
     void setModel(QAbstractItemModel *model);

@@ -1,11 +1,16 @@
 #include "actions/varelactions.h"
 
+#include "apps/operationtally.h"
 #include "bridge.h"
 #include "discovery/devicemanager.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
 #include "services/adbcommandbridge.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+
+#include <memory>
 
 namespace {
 
@@ -56,10 +61,6 @@ VarelActions::VarelActions(AdbCommandBridge *commands, DeviceManager *scanner, Q
     , m_commands(commands)
     , m_scanner(scanner)
 {
-    if (m_commands) {
-        connect(m_commands, &AdbCommandBridge::commandResult, this, &VarelActions::onResult);
-        connect(m_commands, &AdbCommandBridge::commandBatchFinished, this, &VarelActions::onBatchFinished);
-    }
 }
 
 int VarelActions::rowCount(const QModelIndex &parent) const
@@ -163,23 +164,20 @@ void VarelActions::performAction(int actionId, const QStringList &serials)
     }
     if (!m_commands)
         return;
-    m_tally.start(actionName(actionId), QString(), serials);
-    m_commands->runAsync(kTag, serials, args);
-}
-
-void VarelActions::onResult(const QString &tag, const QString &serial, const QString &, bool success)
-{
-    if (tag == kTag)
-        m_tally.record(serial, success);
-}
-
-void VarelActions::onBatchFinished(const QString &tag)
-{
-    if (tag != kTag || m_tally.isEmpty())
-        return;
-    for (const apps::OperationOutcome &outcome : m_tally.finish()) {
-        qInfo().noquote() << "[VarelActions]" << outcome.operation << "ok" << outcome.successCount << "skipped"
-                          << outcome.skippedCount << "failed" << outcome.failedCount;
-        emit actionFinished(outcome.operation, outcome.successCount, outcome.skippedCount, outcome.failedCount);
-    }
+    auto tally = std::make_shared<apps::OperationTally>();
+    tally->start(actionName(actionId), QString(), serials);
+    operations::Job *job =
+        m_commands->createJob(QStringLiteral("action"), kTag, operations::commandUnits(serials, args));
+    connect(job, &operations::Job::stepFinished, this,
+            [job, tally](int unit, const operations::Step &, const QString &, bool success) {
+                tally->record(job->unit(unit).serial, success);
+            });
+    connect(job, &operations::Job::finished, this, [this, tally] {
+        for (const apps::OperationOutcome &outcome : tally->finish()) {
+            qInfo().noquote() << "[VarelActions]" << outcome.operation << "ok" << outcome.successCount << "skipped"
+                              << outcome.skippedCount << "failed" << outcome.failedCount;
+            emit actionFinished(outcome.operation, outcome.successCount, outcome.skippedCount, outcome.failedCount);
+        }
+    });
+    job->start();
 }

@@ -1,12 +1,10 @@
 // The quick actions on many phones (screen, power, wireless adb, airplane
 // mode, shutdown, reboot) in display order, and the adb commands behind them.
-// Each batch's per-phone outcome is reported when its last phone answered.
+// Each action on many phones is a job; its per-phone outcome is reported when
+// the job has ended.
 #pragma once
 
-#include "apps/operationtally.h"
-
 #include <QAbstractListModel>
-#include <QMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -58,14 +56,10 @@ public:
 
 signals:
     void screenshotRequested(const QStringList &serials);
-    // One batch of an adb-run action ended; phones that never answered count as skipped.
+    // The job of an adb-run action ended; phones that never answered count as skipped.
     void actionFinished(const QString &actionName, int successCount, int skippedCount, int failedCount);
 
 private:
-    void onResult(const QString &tag, const QString &serial, const QString &output, bool success);
-    void onBatchFinished(const QString &tag);
-
     QPointer<AdbCommandBridge> m_commands;
     QPointer<DeviceManager> m_scanner;
-    apps::OperationTally m_tally;
 };

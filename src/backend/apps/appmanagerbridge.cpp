@@ -3,6 +3,8 @@
 #include "apps/applistitem.h"
 #include "bridge.h"
 #include "mirror/mirrormanager.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
 #include "services/adbcommandbridge.h"
 #include "session/idevice.h"
 #include "session/idevicemanage.h"
@@ -38,10 +40,6 @@ AppManagerBridge::AppManagerBridge(MirrorManager *mirror, qsc::IDeviceManage *se
     , m_sessions(sessions)
     , m_commands(commands)
 {
-    if (m_commands) {
-        connect(m_commands, &AdbCommandBridge::commandResult, this, &AppManagerBridge::onAdbResult);
-        connect(m_commands, &AdbCommandBridge::commandBatchFinished, this, &AppManagerBridge::onAdbBatchFinished);
-    }
 }
 
 AppManagerBridge::~AppManagerBridge()
@@ -224,7 +222,7 @@ bool AppManagerBridge::isValidPackageName(const QString &name)
 }
 
 void AppManagerBridge::runOperation(const QString &tag, const QString &operation, const QString &packageName,
-                                    QStringList serials, const QStringList &args)
+                                    QStringList serials, const QStringList &args, const Answer &answer, bool handOn)
 {
     serials.removeDuplicates();
     serials.removeAll(QString());
@@ -232,8 +230,22 @@ void AppManagerBridge::runOperation(const QString &tag, const QString &operation
         emitFinished({operation, packageName, 0, int(serials.size()), 0});
         return;
     }
-    m_pendingOps[tag].start(operation, packageName, serials);
-    m_commands->runAsync(tag, serials, args);
+    auto tally = std::make_shared<apps::OperationTally>();
+    tally->start(operation, packageName, serials);
+    operations::Job *job =
+        m_commands->createJob(QStringLiteral("app-") + operation, tag, operations::commandUnits(serials, args));
+    connect(job, &operations::Job::stepFinished, this,
+            [job, tally, answer](int unit, const operations::Step &, const QString &output, bool success) {
+                const QString serial = job->unit(unit).serial;
+                tally->record(serial, answer ? answer(serial, output, success) : success);
+            });
+    connect(job, &operations::Job::finished, this, [this, tally, handOn] {
+        for (const apps::OperationOutcome &outcome : tally->finish()) {
+            if (!handOn || outcome.successCount == 0)
+                emitFinished(outcome);
+        }
+    });
+    job->start();
 }
 
 void AppManagerBridge::openSystemSettings(const QStringList &serials, const QString &destination)
@@ -265,7 +277,14 @@ void AppManagerBridge::clearData(const QStringList &serials, const QString &pack
 void AppManagerBridge::uninstallApp(const QStringList &serials, const QString &packageName)
 {
     runOperation(QStringLiteral("app-uninstall"), QStringLiteral("uninstall"), packageName, serials,
-                 {QStringLiteral("shell"), QStringLiteral("pm"), QStringLiteral("uninstall"), packageName});
+                 {QStringLiteral("shell"), QStringLiteral("pm"), QStringLiteral("uninstall"), packageName},
+                 [this, packageName](const QString &serial, const QString &, bool success) {
+                     emit operationResult({{QStringLiteral("operation"), QStringLiteral("uninstall")},
+                                           {QStringLiteral("serial"), serial},
+                                           {QStringLiteral("packageName"), packageName},
+                                           {QStringLiteral("success"), success}});
+                     return success;
+                 });
 }
 
 void AppManagerBridge::extractApk(const QString &serial, const QString &packageName)
@@ -280,8 +299,14 @@ void AppManagerBridge::extractApk(const QString &serial, const QString &packageN
         emitFinished({kExtract, packageName, 0, 0, 1});
         return;
     }
-    runOperation(kExtractPrefix + serial, kExtract, packageName, {serial},
-                 {QStringLiteral("shell"), QStringLiteral("pm"), QStringLiteral("path"), packageName});
+    // A path found hands the extract on to its pull, which reports it.
+    runOperation(
+        kExtractPrefix + serial, kExtract, packageName, {serial},
+        {QStringLiteral("shell"), QStringLiteral("pm"), QStringLiteral("path"), packageName},
+        [this, packageName](const QString &phone, const QString &output, bool success) {
+            return onExtractPath(phone, packageName, output, success);
+        },
+        true);
 }
 
 QString AppManagerBridge::extractFolder() const
@@ -302,34 +327,9 @@ void AppManagerBridge::setExtractFolder(const QString &folder)
     emit extractFolderChanged();
 }
 
-void AppManagerBridge::onAdbResult(const QString &tag, const QString &serial, const QString &output, bool success)
+bool AppManagerBridge::onExtractPath(const QString &serial, const QString &packageName, const QString &output,
+                                     bool success)
 {
-    if (tag.startsWith(kPullPrefix)) {
-        onPulled(tag, serial, success);
-        return;
-    }
-    auto op = m_pendingOps.find(tag);
-    if (op == m_pendingOps.end())
-        return;
-    if (tag.startsWith(kExtractPrefix)) {
-        onExtractPath(serial, output, success);
-        return;
-    }
-    QString packageName;
-    if (!op->record(serial, success, &packageName))
-        return;
-    if (tag == QLatin1String("app-uninstall")) {
-        emit operationResult({{QStringLiteral("operation"), QStringLiteral("uninstall")},
-                              {QStringLiteral("serial"), serial},
-                              {QStringLiteral("packageName"), packageName},
-                              {QStringLiteral("success"), success}});
-    }
-}
-
-void AppManagerBridge::onExtractPath(const QString &serial, const QString &output, bool success)
-{
-    const QString tag = kExtractPrefix + serial;
-    QString packageName;
     // A split package prints one line per file; the base file comes first.
     QString remote;
     for (const QString &line : output.split('\n')) {
@@ -344,64 +344,44 @@ void AppManagerBridge::onExtractPath(const QString &serial, const QString &outpu
         qWarning() << "[AppManager] cannot create" << folder;
         usable = false;
     }
-    m_pendingOps[tag].record(serial, usable, &packageName);
     if (!usable) {
         qWarning() << "[AppManager] no package file" << serial << packageName << output.left(200);
         emit operationResult({{QStringLiteral("operation"), kExtract},
                               {QStringLiteral("serial"), serial},
                               {QStringLiteral("packageName"), packageName},
                               {QStringLiteral("success"), false}});
-        return;
+        return false;
     }
     const QString finalPath = folder + '/' + packageName + QStringLiteral(".apk");
-    PullTarget target{packageName, finalPath + QStringLiteral(".part"), finalPath};
-    const QString pullTag = kPullPrefix + serial;
-    QFile::remove(target.partPath);
-    m_pendingOps[pullTag].start(kExtract, packageName, {serial});
-    m_pulls[pullTag].append(target);
-    m_commands->runAsync(pullTag, {serial}, {QStringLiteral("pull"), remote, target.partPath});
+    const QString partPath = finalPath + QStringLiteral(".part");
+    QFile::remove(partPath);
+    runOperation(kPullPrefix + serial, kExtract, packageName, {serial}, {QStringLiteral("pull"), remote, partPath},
+                 [this, packageName, partPath, finalPath](const QString &phone, const QString &, bool pulled) {
+                     return onPulled(phone, packageName, partPath, finalPath, pulled);
+                 });
+    return true;
 }
 
-void AppManagerBridge::onPulled(const QString &tag, const QString &serial, bool success)
+bool AppManagerBridge::onPulled(const QString &serial, const QString &packageName, const QString &partPath,
+                                const QString &finalPath, bool success)
 {
-    QList<PullTarget> &targets = m_pulls[tag];
-    if (targets.isEmpty())
-        return;
-    const PullTarget target = targets.takeFirst();
     // Only a complete copy replaces an earlier extract of the same package.
-    bool ok = success && QFileInfo::exists(target.partPath);
+    bool ok = success && QFileInfo::exists(partPath);
     if (ok) {
-        QFile::remove(target.finalPath);
-        ok = QFile::rename(target.partPath, target.finalPath);
+        QFile::remove(finalPath);
+        ok = QFile::rename(partPath, finalPath);
     } else {
-        QFile::remove(target.partPath);
+        QFile::remove(partPath);
     }
-    m_pendingOps[tag].record(serial, ok);
     QVariantMap result{{QStringLiteral("operation"), kExtract},
                        {QStringLiteral("serial"), serial},
-                       {QStringLiteral("packageName"), target.packageName},
+                       {QStringLiteral("packageName"), packageName},
                        {QStringLiteral("success"), ok}};
     if (ok)
-        result.insert(QStringLiteral("path"), QDir::toNativeSeparators(target.finalPath));
-    qInfo() << "[AppManager] extract" << serial << target.packageName << ok << target.finalPath;
+        result.insert(QStringLiteral("path"), QDir::toNativeSeparators(finalPath));
+    qInfo() << "[AppManager] extract" << serial << packageName << ok << finalPath;
     emit operationResult(result);
-}
-
-void AppManagerBridge::onAdbBatchFinished(const QString &tag)
-{
-    auto op = m_pendingOps.find(tag);
-    if (op == m_pendingOps.end())
-        return;
-    const QList<apps::OperationOutcome> outcomes = op->finish();
-    m_pendingOps.erase(op);
-    if (tag.startsWith(kPullPrefix))
-        m_pulls.remove(tag);
-    for (const apps::OperationOutcome &outcome : outcomes) {
-        // A path found hands the extract on to its pull, which reports it.
-        if (tag.startsWith(kExtractPrefix) && outcome.successCount > 0)
-            continue;
-        emitFinished(outcome);
-    }
+    return ok;
 }
 
 void AppManagerBridge::emitFinished(const apps::OperationOutcome &outcome)

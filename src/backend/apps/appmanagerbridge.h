@@ -1,8 +1,8 @@
 // The application manager of one phone's apps: the list and icons come over
 // the mirroring session's control channel (remembered in memory, so a phone
 // that is no longer mirrored still shows its last list); settings pages,
-// launch, force-stop, clear, uninstall and APK extraction run as adb commands
-// on the selected phones. User-interface thread only.
+// launch, force-stop, clear, uninstall and APK extraction run as jobs of adb
+// commands on the selected phones. User-interface thread only.
 #pragma once
 
 #include "apps/appiconcache.h"
@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 class AdbCommandBridge;
 class MirrorManager;
@@ -90,18 +92,21 @@ public slots:
     void onAppListFinished(unsigned int requestId, int count, int errorCode);
     void onAppIcon(unsigned int requestId, const QString &packageName, const QByteArray &pngData);
     void onQueryTimeout();
-    void onAdbResult(const QString &tag, const QString &serial, const QString &output, bool success);
-    void onAdbBatchFinished(const QString &tag);
 
 private:
     bool mirroring(const QString &serial) const;
     void emitCached(const QString &serial);
     void requestIcon(unsigned int requestId, const QString &serial, const QString &packageName);
     QueryContext *takeQuery(unsigned int requestId);
+    // Judges a phone's answer (and may start what follows from it): whether it counts as done.
+    using Answer = std::function<bool(const QString &serial, const QString &output, bool success)>;
+    // A job of `args` on the phones, reported when it ends; with `handOn` an
+    // outcome with a success is left to the job its answer started.
     void runOperation(const QString &tag, const QString &operation, const QString &packageName, QStringList serials,
-                      const QStringList &args);
-    void onExtractPath(const QString &serial, const QString &output, bool success);
-    void onPulled(const QString &tag, const QString &serial, bool success);
+                      const QStringList &args, const Answer &answer = nullptr, bool handOn = false);
+    bool onExtractPath(const QString &serial, const QString &packageName, const QString &output, bool success);
+    bool onPulled(const QString &serial, const QString &packageName, const QString &partPath, const QString &finalPath,
+                  bool success);
     void emitFinished(const apps::OperationOutcome &outcome);
 
     QPointer<MirrorManager> m_mirror;
@@ -112,15 +117,6 @@ private:
     QSet<QString> m_queriesInProgress;
     QMap<QString, QList<QVariantMap>> m_appCache;
     apps::AppIconCache m_iconCache;
-    QMap<QString, apps::OperationTally> m_pendingOps;
-    // Pull tag → the packages whose files it fetches, in order: package, partial file, final file.
-    struct PullTarget
-    {
-        QString packageName;
-        QString partPath;
-        QString finalPath;
-    };
-    QMap<QString, QList<PullTarget>> m_pulls;
     unsigned int m_nextRequestId = 1;
     QString m_extractFolder;
 };

@@ -1,7 +1,7 @@
-// Per-phone outcomes of the app operations issued under one command tag. The
-// tag is shared, so batches started before the last one ended are kept in
-// order; a phone's result goes to the oldest batch still waiting for it, and
-// a phone that never reported (cancelled, gone) counts as skipped.
+// Per-phone outcomes of batches of an operation (an app operation, a quick
+// action), each batch a job's phones. Batches are kept in start order; a
+// phone's result goes to the oldest batch still waiting for it, and a phone
+// that never reported (cancelled, gone) counts as skipped.
 #pragma once
 
 #include <QList>

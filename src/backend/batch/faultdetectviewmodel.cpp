@@ -123,7 +123,7 @@ void FaultDetectViewModel::updateDeviceList()
         if (!d)
             continue;
         Row row{d->serial(), d->number(), d->name(), rowState(d->deviceState()), StreamHealth(), rows.size()};
-        if (const MirrorManager *mirror = MirrorManager::instance(); mirror && mirror->isMirroring(row.serial))
+        if (const MirrorManager *mirror = backend::mirrorManager(); mirror && mirror->isMirroring(row.serial))
             row.health = mirror->healthOf(row.serial);
         connected += row.state == QLatin1String("device") ? 1 : 0;
         unauthorized += row.state == QLatin1String("unauthorized") ? 1 : 0;

@@ -1,6 +1,6 @@
 #include "batch/pushfileviewmodel.h"
 
-#include "appidentity.h"
+#include "configtable.h"
 #include "bridge.h"
 #include "operations/job.h"
 #include "operations/pushinstall.h"
@@ -96,10 +96,10 @@ void PushFileViewModel::run(const QStringList &serials)
     }
     operations::PushPlan plan;
     plan.files = m_fileUrls;
-    plan.folder = m_installApk ? QString::fromLatin1(operations::kApkDir) : QString::fromLatin1(kFileDir);
+    plan.folder = m_installApk ? QString::fromLatin1(operations::kApkDir) : QString::fromLatin1(config::kDefaultPushFolder);
     plan.install = m_installApk ? operations::PushPlan::Every : operations::PushPlan::Never;
     plan.randomMediaNames =
-        !m_installApk && varelSettings()->value(QStringLiteral("VarelConfig/pushRandomMediaFileName"), true).toBool();
+        !m_installApk && config::value<bool>(config::Key::PushRandomMediaFileName);
     plan.pushTag = pushTag();
     plan.installTag = kInstallApkTag;
     m_progress = 0;

@@ -31,7 +31,6 @@ class PushFileViewModel : public QObject
     Q_PROPERTY(QObject *results READ results CONSTANT)
 
 public:
-    static constexpr char kFileDir[] = "/sdcard/Download/";
 
     // The documents' form: the command service of the documents and the shared device list.
     explicit PushFileViewModel(QObject *parent = nullptr);

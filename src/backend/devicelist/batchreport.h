@@ -1,43 +1,44 @@
-// Tells, per phone, how one batch of adb commands (or pushes) under a tag
-// went. Each phone gives `resultsPerPhone` results under the tag; the serial
-// queue runs them in the order they were queued, so a phone's first result is
-// the one that decides (for an install, the package install).
+// Tells, per phone, how one job of adb commands (or pushes) went. A phone's
+// first result of the counted kind decides (for an install followed by its
+// set-up, the package install); a phone that never gave one (cancelled, gone)
+// failed.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
-class AdbCommandBridge;
+namespace operations {
+class Job;
+struct Step;
+} // namespace operations
 
 class BatchReport : public QObject
 {
     Q_OBJECT
 
 public:
-    // Which results count: a tag's commands, or its pushes (an install pushes before its commands).
+    // Which results count: the job's commands, or its pushes (an install pushes before its commands).
     enum Source { Commands, Pushes };
-    // `successMark`: text the deciding output must hold to count as success
-    // (empty: adb's exit status alone decides).
-    BatchReport(AdbCommandBridge *commands, const QString &tag, const QStringList &serials, int resultsPerPhone,
-                const QString &successMark = QString(), QObject *parent = nullptr, Source source = Commands);
-    ~BatchReport() override;
+    // Listens to `job`, which the caller starts afterwards. `successMark`:
+    // text the deciding output must hold to count as success (empty: adb's
+    // exit status alone decides).
+    BatchReport(operations::Job *job, const QString &successMark = QString(), Source source = Commands,
+                QObject *parent = nullptr);
 
 signals:
-    // Once every phone of the batch has reported; the report deletes itself afterwards.
+    // Once the job has ended; the report deletes itself afterwards.
     void finished(const QStringList &succeeded, const QStringList &failed);
 
 private:
-    void onResult(const QString &tag, const QString &serial, const QString &output, bool success);
-    void onBatchFinished(const QString &tag);
+    void onStep(int unit, const operations::Step &step, const QString &output, bool success);
     void finish();
 
-    QString m_tag;
-    QString m_key; // tag and source
+    QPointer<operations::Job> m_job;
     QString m_successMark;
+    Source m_source;
     QStringList m_waiting; // phones whose deciding result has not come yet
     QStringList m_succeeded;
     QStringList m_failed;
-    int m_remaining = 0; // results of this batch still to come
-    int m_ahead = 0;     // results of earlier batches of the tag to let pass first
     bool m_done = false;
 };

@@ -1,6 +1,8 @@
 #include "devicelist/companionengineprobe.h"
 
 #include "devicelist/companionapp.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
 #include "services/adbcommandbridge.h"
 
 CompanionEngineProbe::CompanionEngineProbe(AdbCommandBridge *commands, const QStringList &serials, QObject *parent)
@@ -9,13 +11,13 @@ CompanionEngineProbe::CompanionEngineProbe(AdbCommandBridge *commands, const QSt
     , m_serials(serials)
 {
     static int nextProbe = 1;
-    // A tag of its own: two probes at once never take each other's answers.
+    // A tag of its own, so listeners of the command service tell two probes apart.
     m_tag = QStringLiteral("engine-probe-%1").arg(nextProbe++);
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(kTimeoutMs);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        if (m_commands)
-            m_commands->cancel(m_tag); // kills the stragglers; their phones count as without the app
+        if (m_job)
+            m_job->cancel(); // kills the stragglers; their phones count as without the app
         finish();
     });
 }
@@ -26,22 +28,18 @@ void CompanionEngineProbe::start()
         QMetaObject::invokeMethod(this, &CompanionEngineProbe::finish, Qt::QueuedConnection);
         return;
     }
-    connect(m_commands, &AdbCommandBridge::commandResult, this, &CompanionEngineProbe::onResult);
-    connect(m_commands, &AdbCommandBridge::commandBatchFinished, this, &CompanionEngineProbe::onBatchFinished);
+    m_job = m_commands->createJob(
+        QStringLiteral("engine-probe"), m_tag,
+        operations::commandUnits(m_serials, {QStringLiteral("shell"), companion::kInstalledTest}), true);
+    connect(m_job, &operations::Job::stepFinished, this,
+            [this](int unit, const operations::Step &, const QString &output, bool) {
+                const QString serial = m_job->unit(unit).serial;
+                if (output.contains(QLatin1String("package:")) && !m_installed.contains(serial))
+                    m_installed << serial;
+            });
+    connect(m_job, &operations::Job::finished, this, &CompanionEngineProbe::finish);
     m_timeout.start();
-    m_commands->runAsyncParallel(m_tag, m_serials, {QStringLiteral("shell"), companion::kInstalledTest});
-}
-
-void CompanionEngineProbe::onResult(const QString &tag, const QString &serial, const QString &output, bool)
-{
-    if (tag == m_tag && output.contains(QLatin1String("package:")) && !m_installed.contains(serial))
-        m_installed << serial;
-}
-
-void CompanionEngineProbe::onBatchFinished(const QString &tag)
-{
-    if (tag == m_tag)
-        finish();
+    m_job->start();
 }
 
 void CompanionEngineProbe::finish()
@@ -50,8 +48,8 @@ void CompanionEngineProbe::finish()
         return;
     m_done = true;
     m_timeout.stop();
-    if (m_commands)
-        disconnect(m_commands, nullptr, this, nullptr);
+    if (m_job)
+        disconnect(m_job, nullptr, this, nullptr);
     QStringList installed;
     for (const QString &serial : m_serials) {
         if (m_installed.contains(serial))

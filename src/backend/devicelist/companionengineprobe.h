@@ -1,5 +1,5 @@
-// Asks every phone at once whether the companion app is installed, through
-// the command service's parallel mode, so the user-interface thread never
+// Asks every phone at once whether the companion app is installed, as a job
+// in the command service's parallel lane, so the user-interface thread never
 // waits: the answer arrives as one signal. A phone that does not answer in
 // time counts as not having it.
 #pragma once
@@ -10,6 +10,9 @@
 #include <QTimer>
 
 class AdbCommandBridge;
+namespace operations {
+class Job;
+}
 
 class CompanionEngineProbe : public QObject
 {
@@ -29,11 +32,10 @@ signals:
     void finished(const QStringList &installed, const QStringList &serials);
 
 private:
-    void onResult(const QString &tag, const QString &serial, const QString &output, bool success);
-    void onBatchFinished(const QString &tag);
     void finish();
 
     QPointer<AdbCommandBridge> m_commands;
+    QPointer<operations::Job> m_job;
     QStringList m_serials;
     QStringList m_installed;
     QString m_tag;

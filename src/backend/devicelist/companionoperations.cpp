@@ -1,12 +1,15 @@
 // The device list view model's script, companion-engine and input-method
-// operations on the selected phones. Every command goes through the backend
-// command service; its serial queue keeps each phone's commands in order.
+// operations on the selected phones. Each is a job of the backend command
+// service; its serial lane keeps each phone's commands in order.
 #include "datapaths.h"
 #include "devicelist/batchreport.h"
 #include "devicelist/companionapp.h"
 #include "devicelist/companionengineprobe.h"
 #include "devicelist/devicelistviewmodelbridge.h"
 #include "devicelist/scriptlines.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
+#include "operations/pushinstall.h"
 #include "services/adbcommandbridge.h"
 
 #include <QCoreApplication>
@@ -44,10 +47,21 @@ QStringList grantCommands()
     };
 }
 
-QString localPathOf(const QString &fileUrl)
+QList<QStringList> shellCommands(const QStringList &commands)
 {
-    const QUrl url(fileUrl);
-    return url.isLocalFile() ? url.toLocalFile() : fileUrl;
+    QList<QStringList> all;
+    for (const QString &command : commands)
+        all << QStringList{kShell, command};
+    return all;
+}
+
+// One file pushed to `folder` on each phone, under its own name.
+QVector<operations::Unit> fileUnits(const QStringList &serials, const QString &path, const QString &folder)
+{
+    operations::PushPlan plan;
+    plan.files = QStringList{QUrl::fromLocalFile(path).toString()};
+    plan.folder = folder;
+    return operations::pushUnits(serials, plan);
 }
 
 // The copies pushed to the phones live in a folder of this process only, so
@@ -91,18 +105,24 @@ QStringList DeviceListViewModelBridge::selectedSerialsOrTip()
     return serials;
 }
 
+operations::Job *DeviceListViewModelBridge::shellStepsJob(const QString &tag, const QStringList &serials,
+                                                          const QStringList &commands)
+{
+    if (!m_commands)
+        return nullptr;
+    return m_commands->createJob(tag, tag, operations::commandSeriesUnits(serials, shellCommands(commands)));
+}
+
 void DeviceListViewModelBridge::runShellSteps(const QString &tag, const QStringList &serials,
                                               const QStringList &commands)
 {
-    if (!m_commands)
-        return;
-    for (const QString &command : commands)
-        m_commands->runAsync(tag, serials, {kShell, command});
+    if (operations::Job *job = shellStepsJob(tag, serials, commands))
+        job->start();
 }
 
 void DeviceListViewModelBridge::runScriptSelectDevice(const QString &fileUrl)
 {
-    const QString path = localPathOf(fileUrl);
+    const QString path = operations::localPathOf(fileUrl);
     QFile file(path);
     if (path.isEmpty() || QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qWarning() << "[script] cannot read" << path << file.errorString();
@@ -134,10 +154,8 @@ void DeviceListViewModelBridge::runAdbScript(const QString &text, const QStringL
         emit signalShowToastError(tr("脚本中没有可执行的命令"));
         return;
     }
-    if (m_commands) {
-        for (const QStringList &command : script.commands)
-            m_commands->runAsync(kRunScript, serials, command);
-    }
+    if (m_commands)
+        m_commands->startJob(kRunScript, kRunScript, operations::commandSeriesUnits(serials, script.commands));
     emit signalShowToastInfo(tr("脚本已下发 %1 条命令").arg(script.commands.size()));
 }
 
@@ -168,8 +186,9 @@ void DeviceListViewModelBridge::sendJsScript(const QString &path, const QStringL
         return;
     }
     const QByteArray bytes = source.readAll();
-    m_commands->runAsync(kRunScriptJs, serials,
-                         {kShell, QStringLiteral("mkdir -p ") + companion::kScriptFolder.chopped(1)});
+    // The folder on every phone first; then, phone by phone, its copy and the start of it.
+    QVector<operations::Unit> units =
+        operations::commandUnits(serials, {kShell, QStringLiteral("mkdir -p ") + companion::kScriptFolder.chopped(1)});
     for (const QString &serial : serials) {
         // Each phone gets a file name of its own.
         const QString name = QStringLiteral("auto%1.js").arg(nextScriptNumber());
@@ -180,12 +199,12 @@ void DeviceListViewModelBridge::sendJsScript(const QString &path, const QStringL
             continue;
         }
         copy.close();
-        m_commands->pushFiles(kRunScriptJs, {serial}, {QUrl::fromLocalFile(copyPath).toString()},
-                              companion::kScriptFolder, false);
-        m_commands->runAsync(kRunScriptJs, {serial},
-                             {kShell, startServiceCommand() + QStringLiteral(" --es action start_script --es data ") +
-                                          companion::kScriptFolder + name});
+        units << fileUnits({serial}, copyPath, companion::kScriptFolder);
+        units << operations::commandUnits(
+            {serial}, {kShell, startServiceCommand() + QStringLiteral(" --es action start_script --es data ") +
+                                   companion::kScriptFolder + name});
     }
+    m_commands->startJob(kRunScriptJs, kRunScriptJs, units);
     emit signalShowToastInfo(tr("JS 脚本已下发到设备 Auto.js 引擎执行"));
 }
 
@@ -215,8 +234,12 @@ void DeviceListViewModelBridge::installVarelMirrorSelectDevice()
         const QStringList steps =
             QStringList{QStringLiteral("pm install -r /data/local/tmp/") + companion::kApkFileName} + grantCommands() +
             QStringList{startServiceCommand()};
+        // The package on every phone, then each set-up command on every phone.
+        operations::Job *job = m_commands->createJob(tag, tag,
+                                                     fileUnits(serials, apk, QString::fromLatin1(operations::kApkDir)) +
+                                                         operations::commandSeriesUnits(serials, shellCommands(steps)));
         // Each phone's outcome once its install has run; the toast below only says it started.
-        auto *report = new BatchReport(m_commands, tag, serials, int(steps.size()), QStringLiteral("Success"), this);
+        auto *report = new BatchReport(job, QStringLiteral("Success"), BatchReport::Commands, this);
         connect(report, &BatchReport::finished, this, [this](const QStringList &installed, const QStringList &failed) {
             if (failed.isEmpty()) {
                 emit signalShowToastInfo(tr("脚本引擎已安装到 %1 台设备").arg(installed.size()));
@@ -227,9 +250,7 @@ void DeviceListViewModelBridge::installVarelMirrorSelectDevice()
                                               .arg(failed.join(QStringLiteral(", "))));
             }
         });
-        m_commands->pushFiles(tag, serials, {QUrl::fromLocalFile(apk).toString()}, QStringLiteral("/data/local/tmp/"),
-                              false);
-        runShellSteps(tag, serials, steps);
+        job->start();
     }
     emit signalShowToastInfo(tr("脚本引擎安装中，请稍候（首次安装较慢）"));
 }
@@ -275,10 +296,12 @@ void DeviceListViewModelBridge::stopAllScriptSelectDevice()
     const QStringList serials = selectedSerialsOrTip();
     if (serials.isEmpty())
         return;
-    const QString tag = QStringLiteral("stop-script");
-    if (m_commands)
-        reportBatch(tag, serials);
-    runShellSteps(tag, serials, {startServiceCommand() + QStringLiteral(" --es action stop_all_script")});
+    if (operations::Job *job =
+            shellStepsJob(QStringLiteral("stop-script"), serials,
+                          {startServiceCommand() + QStringLiteral(" --es action stop_all_script")})) {
+        reportBatch(job);
+        job->start();
+    }
     emit signalShowToastInfo(tr("已停止选中设备上的所有脚本"));
 }
 
@@ -288,19 +311,21 @@ void DeviceListViewModelBridge::runImeCommand(const QString &tag, const QString 
     if (serials.isEmpty())
         return;
     if (m_commands) {
-        reportBatch(tag, serials);
-        m_commands->runAsync(tag, serials, {kShell, QStringLiteral("ime"), verb, companion::kImeId});
+        operations::Job *job = m_commands->createJob(
+            tag, tag, operations::commandUnits(serials, {kShell, QStringLiteral("ime"), verb, companion::kImeId}));
+        reportBatch(job);
+        job->start();
     }
     emit signalShowToastInfo(tr(toast));
 }
 
-void DeviceListViewModelBridge::reportBatch(const QString &tag, const QStringList &serials, bool pushes)
+void DeviceListViewModelBridge::reportBatch(operations::Job *job, bool pushes)
 {
-    auto *report = new BatchReport(m_commands, tag, serials, 1, QString(), this,
-                                   pushes ? BatchReport::Pushes : BatchReport::Commands);
-    connect(report, &BatchReport::finished, this, [this, tag](const QStringList &succeeded, const QStringList &failed) {
-        emit batchFinished(tag, int(succeeded.size()), int(failed.size()));
-    });
+    auto *report = new BatchReport(job, QString(), pushes ? BatchReport::Pushes : BatchReport::Commands, this);
+    connect(report, &BatchReport::finished, this,
+            [this, tag = job->tag()](const QStringList &succeeded, const QStringList &failed) {
+                emit batchFinished(tag, int(succeeded.size()), int(failed.size()));
+            });
 }
 
 void DeviceListViewModelBridge::enableAdbKeyboardSelectDevice(bool enable)

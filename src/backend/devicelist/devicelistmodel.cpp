@@ -1,14 +1,10 @@
 #include "devicelist/devicelistmodel.h"
 
-#include "appidentity.h"
+#include "configtable.h"
 #include "devicelist/qmldevice.h"
+#include "settingsstore.h"
 
 #include <QTimer>
-
-namespace {
-const QString kHistoryKey = QStringLiteral("VarelConfig/historyDevices");
-const QString kShowHistoryKey = QStringLiteral("VarelConfig/showHistoryDevices");
-} // namespace
 
 DeviceListModel::DeviceListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -139,12 +135,12 @@ void DeviceListModel::removeDevice(const QString &serial)
 
 bool DeviceListModel::showHistoryDevices()
 {
-    return varelSettings()->value(kShowHistoryKey, true).toBool();
+    return config::value<bool>(config::Key::ShowHistoryDevices);
 }
 
 QStringList DeviceListModel::historySerials()
 {
-    return varelSettings()->value(kHistoryKey).toStringList();
+    return config::value<QStringList>(config::Key::HistoryDevices);
 }
 
 void DeviceListModel::syncSoon()
@@ -165,12 +161,11 @@ void DeviceListModel::addHistorySerial(const QString &serial)
 {
     if (serial.isEmpty())
         return;
-    const auto settings = varelSettings();
-    QStringList list = settings->value(kHistoryKey).toStringList();
+    QStringList list = historySerials();
     if (list.contains(serial))
         return;
     list.append(serial);
-    settings->setValue(kHistoryKey, list);
+    config::write(config::Key::HistoryDevices, list);
     syncSoon();
 }
 
@@ -178,10 +173,9 @@ void DeviceListModel::removeHistorySerials(const QStringList &serials)
 {
     if (serials.isEmpty())
         return;
-    const auto settings = varelSettings();
-    QStringList list = settings->value(kHistoryKey).toStringList();
+    QStringList list = historySerials();
     for (const QString &serial : serials)
         list.removeAll(serial);
-    settings->setValue(kHistoryKey, list);
-    settings->sync();
+    config::write(config::Key::HistoryDevices, list);
+    varelSettings()->sync();
 }

@@ -7,6 +7,9 @@
 #include "devicelist/mirrorstartwatch.h"
 #include "discovery/devicemanager.h"
 #include "mirror/mirrormanager.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
+#include "operations/pushinstall.h"
 #include "services/adbcommandbridge.h"
 
 #include <QAbstractItemModel>
@@ -34,6 +37,10 @@ DeviceListViewModelBridge::DeviceListViewModelBridge(DeviceListModel *model, Dev
     if (m_model) {
         connect(m_model, &DeviceListModel::countChanged, this, &DeviceListViewModelBridge::countsChanged);
         connect(m_model, &DeviceListModel::deviceStateChanged, this, &DeviceListViewModelBridge::countsChanged);
+        // Selection flags, rows added and rows removed all come through these two.
+        connect(m_model, &DeviceListModel::countChanged, this, &DeviceListViewModelBridge::noteSelection);
+        connect(m_model, &DeviceListModel::deviceStateChanged, this, &DeviceListViewModelBridge::noteSelection);
+        m_announcedSelection = getSelectedDevicesSerials();
     }
     if (m_scanner) {
         connect(m_scanner, &DeviceManager::wifiAdbResult, this,
@@ -151,6 +158,15 @@ QStringList DeviceListViewModelBridge::getSelectedDevicesSerials() const
     return out;
 }
 
+void DeviceListViewModelBridge::noteSelection()
+{
+    QStringList now = getSelectedDevicesSerials();
+    if (now == m_announcedSelection)
+        return;
+    m_announcedSelection = std::move(now);
+    emit selectionChanged();
+}
+
 QStringList DeviceListViewModelBridge::allDeviceUuidInGroup(int g) const
 {
     QStringList out;
@@ -236,7 +252,7 @@ void DeviceListViewModelBridge::startMirror(const QString &s)
     if (!getDeviceViewModelBySerial(s))
         return;
     // An explicit request overrides an earlier manual stop of the phone.
-    if (MirrorManager *mirror = MirrorManager::instance())
+    if (MirrorManager *mirror = backend::mirrorManager())
         mirror->startMirror(s, true);
 }
 
@@ -248,7 +264,7 @@ void DeviceListViewModelBridge::startMirrorSelectDevice()
     for (const QmlDevice *d : devices)
         startMirror(d->serial());
     // Phones beyond the parallel limit wait in the start queue: the outcome comes when the last one settled.
-    QPointer<MirrorManager> mirror = MirrorManager::instance();
+    QPointer<MirrorManager> mirror = backend::mirrorManager();
     auto *watch =
         new MirrorStartWatch(devices, MirrorStartWatch::kDefaultTimeoutMs, this,
                              [mirror](const QString &serial) { return mirror && mirror->isStartPending(serial); });
@@ -264,7 +280,7 @@ void DeviceListViewModelBridge::startMirrorSelectDevice()
 
 void DeviceListViewModelBridge::stopMirrorSelectDevice()
 {
-    MirrorManager *mirror = MirrorManager::instance();
+    MirrorManager *mirror = backend::mirrorManager();
     const QList<QmlDevice *> devices = selectedDevices();
     if (!mirror || devices.isEmpty())
         return;
@@ -279,26 +295,9 @@ void DeviceListViewModelBridge::stopMirrorSelectDevice()
         tr("Mirroring stopped on %1 device(s), %2 were not mirroring").arg(stopped).arg(devices.size() - stopped));
 }
 
-void DeviceListViewModelBridge::stopMirrorAllDevice()
-{
-    if (MirrorManager *mirror = MirrorManager::instance())
-        mirror->stopAll();
-}
-
-void DeviceListViewModelBridge::checkAutoMirrorAllDevice()
-{
-    MirrorManager *mirror = MirrorManager::instance();
-    if (!mirror || !m_model)
-        return;
-    for (const QmlDevice *d : m_model->devices()) {
-        if (d->deviceState() == QmlDevice::Connected)
-            mirror->startMirror(d->serial(), false);
-    }
-}
-
 void DeviceListViewModelBridge::restartMirroringWithNewConfig()
 {
-    if (MirrorManager *mirror = MirrorManager::instance())
+    if (MirrorManager *mirror = backend::mirrorManager())
         mirror->restartMirrorsWithNewConfig();
 }
 
@@ -313,13 +312,14 @@ void DeviceListViewModelBridge::setResolutionSelectDevice(int w, int h, bool ori
         args << QStringLiteral("%1x%2").arg(w).arg(h);
     }
     const QStringList serials = getSelectedDevicesSerials();
-    if (m_commands) {
-        m_commands->runAsync(QStringLiteral("set-resolution"), serials, args);
+    if (m_commands && !serials.isEmpty()) {
+        m_commands->startJob(QStringLiteral("resolution"), QStringLiteral("set-resolution"),
+                             operations::commandUnits(serials, args));
         // Restoring the phone's own size leaves its density alone.
         if (!original && dpi > 0)
-            m_commands->runAsync(
-                QStringLiteral("set-density"), serials,
-                {QStringLiteral("shell"), QStringLiteral("wm"), QStringLiteral("density"), QString::number(dpi)});
+            m_commands->startJob(QStringLiteral("density"), QStringLiteral("set-density"),
+                                 operations::commandUnits(serials, {QStringLiteral("shell"), QStringLiteral("wm"),
+                                                                    QStringLiteral("density"), QString::number(dpi)}));
     }
     emit signalShowToastInfo(tr("分辨率设置已下发"));
 }
@@ -346,7 +346,7 @@ void DeviceListViewModelBridge::setCaptureOrientationSelectDevice(int lock, int 
         serials << d->serial();
     }
     // A running session keeps its orientation until it is started again.
-    if (MirrorManager *mirror = MirrorManager::instance())
+    if (MirrorManager *mirror = backend::mirrorManager())
         mirror->restartMirrorsForDevices(serials);
     emit signalShowToastInfo(tr("投屏方向已设置"));
 }
@@ -405,7 +405,8 @@ void DeviceListViewModelBridge::removeRemoteDeviceSelectDevice()
     // The row stays: the next listing marks it offline or removes it.
     for (const QmlDevice *d : selectedDevices()) {
         if (d->isRemote())
-            m_commands->runAsync(QStringLiteral("disconnect"), {}, {QStringLiteral("disconnect"), d->serial()});
+            m_commands->startJob(QStringLiteral("disconnect"), QStringLiteral("disconnect"),
+                                 operations::commandUnits({QString()}, {QStringLiteral("disconnect"), d->serial()}));
     }
 }
 
@@ -428,10 +429,13 @@ void DeviceListViewModelBridge::setWallpaperNumberSelectDevice(int number)
     }
     if (!m_commands)
         return;
-    const QString tag = QStringLiteral("wallpaper");
-    reportBatch(tag, serials, true);
-    m_commands->pushFiles(tag, serials, {QUrl::fromLocalFile(file).toString()}, QStringLiteral("/sdcard/Pictures/"),
-                          false);
+    operations::PushPlan plan;
+    plan.files = QStringList{QUrl::fromLocalFile(file).toString()};
+    plan.folder = QStringLiteral("/sdcard/Pictures/");
+    operations::Job *job = m_commands->createJob(QStringLiteral("wallpaper"), QStringLiteral("wallpaper"),
+                                                 operations::pushUnits(serials, plan));
+    reportBatch(job, true);
+    job->start();
     emit signalShowToastInfo(tr("壁纸已推送，请在设备上设置"));
 }
 

@@ -17,6 +17,9 @@ class DeviceListGroupFilterModelBridge;
 class DeviceListModel;
 class DeviceManager;
 class QAbstractItemModel;
+namespace operations {
+class Job;
+}
 
 class DeviceListViewModelBridge : public QObject
 {
@@ -25,6 +28,8 @@ class DeviceListViewModelBridge : public QObject
     Q_PROPERTY(int connectedDevicesCount READ connectedDevicesCount NOTIFY countsChanged)
     Q_PROPERTY(int mirroredDevicesCount READ mirroredDevicesCount NOTIFY countsChanged)
     Q_PROPERTY(int selectedDevicesCount READ selectedDevicesCount NOTIFY countsChanged)
+    // The selected phones' serials in the rows' order (every row, not a filtered view).
+    Q_PROPERTY(QStringList selectedSerials READ getSelectedDevicesSerials NOTIFY selectionChanged)
     Q_PROPERTY(double firstWidthHeightRatio READ firstWidthHeightRatio CONSTANT)
     Q_PROPERTY(int currentGroup READ currentGroup WRITE setCurrentGroup NOTIFY currentGroupChanged)
     Q_PROPERTY(QObject *model READ model CONSTANT)
@@ -71,8 +76,6 @@ public:
     Q_INVOKABLE void startMirror(const QString &s);
     Q_INVOKABLE void startMirrorSelectDevice();
     Q_INVOKABLE void stopMirrorSelectDevice();
-    Q_INVOKABLE void stopMirrorAllDevice();
-    Q_INVOKABLE void checkAutoMirrorAllDevice();
     Q_INVOKABLE void restartMirroringWithNewConfig();
 
     Q_INVOKABLE void setResolutionSelectDevice(int w, int h, bool original, int dpi);
@@ -103,6 +106,8 @@ public:
 
 signals:
     void countsChanged();
+    // Only when the selected serials or their order changed.
+    void selectionChanged();
     void currentGroupChanged();
     void signalOpenWifiAdb(bool success, int number, const QString &msg);
     void signalShowSingleWindow(const QString &serial);
@@ -121,12 +126,15 @@ private:
     static QmlDevice *deviceAt(const QAbstractItemModel *model, int row);
     QList<QmlDevice *> selectedDevices() const;
     QmlDevice *twinOf(const QString &serial) const;
+    void noteSelection();
 
     QPointer<DeviceListModel> m_model;
     QPointer<DeviceListGroupFilterModelBridge> m_proxy;
     QPointer<DeviceManager> m_scanner;
     QPointer<AdbCommandBridge> m_commands;
     int m_currentGroup = 0;
+    // What selectionChanged last announced.
+    QStringList m_announcedSelection;
 
     // --- scripts, the companion engine and input methods (companionoperations.cpp)
 public:
@@ -157,8 +165,11 @@ private:
     void runAdbScript(const QString &text, const QStringList &serials);
     void runJsScript(const QString &path, const QStringList &serials);
     void sendJsScript(const QString &path, const QStringList &serials);
+    // Each of `commands` in the phones' shell, on every phone before the next: as a job not started yet (null
+    // without a command service), or started.
+    operations::Job *shellStepsJob(const QString &tag, const QStringList &serials, const QStringList &commands);
     void runShellSteps(const QString &tag, const QStringList &serials, const QStringList &commands);
     void runImeCommand(const QString &tag, const QString &verb, const char *toast);
-    // Counts the phones of the next batch (of commands, or of pushes) queued under `tag` and emits batchFinished.
-    void reportBatch(const QString &tag, const QStringList &serials, bool pushes = false);
+    // Counts the phones of `job` (by its commands, or its pushes) and emits batchFinished under its tag.
+    void reportBatch(operations::Job *job, bool pushes = false);
 };

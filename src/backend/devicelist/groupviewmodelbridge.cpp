@@ -1,9 +1,9 @@
 #include "devicelist/groupviewmodelbridge.h"
 
-#include "appidentity.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "services/languagemanagebridge.h"
+#include "settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,10 +1,11 @@
 #include "devicelist/qmldevice.h"
 
 #include "adbprocesstarget.h"
-#include "appidentity.h"
+#include "bridge.h"
 #include "mirror/mirrormanager.h"
 #include "mirror/qmldevicecontroller.h"
 #include "render/qmlvideorenderer.h"
+#include "settingsstore.h"
 
 #include <QSettings>
 
@@ -101,7 +102,7 @@ void QmlDevice::setHostControl(bool on)
         return;
     m_hostControl = on;
     emit hostControlChanged();
-    if (MirrorManager *mirror = MirrorManager::instance()) {
+    if (MirrorManager *mirror = backend::mirrorManager()) {
         if (on)
             mirror->setHost(m_serial);
         else if (mirror->isHost(m_serial))
@@ -123,7 +124,7 @@ void QmlDevice::setSingleWindow(bool on)
         return;
     m_singleWindow = on;
     emit singleWindowChanged();
-    if (MirrorManager *mirror = MirrorManager::instance()) {
+    if (MirrorManager *mirror = backend::mirrorManager()) {
         if (on)
             mirror->startSingleStream(m_serial);
         else

@@ -1,10 +1,11 @@
 #include "discovery/devicemanager.h"
 
 #include "adbprocessimpl.h"
-#include "appidentity.h"
+#include "configtable.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "platform.h"
+#include "settingsstore.h"
 #include "terminal.h"
 
 #include <QDebug>
@@ -77,7 +78,7 @@ QList<Server> DeviceManager::storedServers()
 {
     QList<Server> servers;
     QSet<QString> keys;
-    const QStringList entries = varelSettings()->value(QStringLiteral("VarelConfig/adbServers")).toStringList();
+    const QStringList entries = config::value<QStringList>(config::Key::AdbServers);
     for (const QString &entry : entries) {
         Server server;
         if (!qsc::adbtarget::parseServerKey(entry.trimmed(), &server)) {
@@ -97,9 +98,8 @@ void DeviceManager::storeServers(const QList<Server> &servers)
     QStringList entries;
     for (const Server &server : servers)
         entries << server.key();
-    auto settings = varelSettings();
-    settings->setValue(QStringLiteral("VarelConfig/adbServers"), entries);
-    settings->sync();
+    config::write(config::Key::AdbServers, entries);
+    varelSettings()->sync();
 }
 
 QList<Server> DeviceManager::servers() const
@@ -235,7 +235,7 @@ void DeviceManager::markServerGone(const Server &server)
 
 void DeviceManager::loadWifiIdentityPairs()
 {
-    const QStringList entries = varelSettings()->value(QStringLiteral("VarelConfig/wifiIdentityPairs")).toStringList();
+    const QStringList entries = config::value<QStringList>(config::Key::WifiIdentityPairs);
     for (const QString &entry : entries) {
         const int bar = entry.indexOf(QLatin1Char('|'));
         if (bar <= 0)
@@ -395,9 +395,8 @@ void DeviceManager::saveWifiIdentityPairs() const
     QStringList entries;
     for (auto it = m_wifiIdentityPairs.cbegin(); it != m_wifiIdentityPairs.cend(); ++it)
         entries << it.key() + QLatin1Char('|') + it.value();
-    auto settings = varelSettings();
-    settings->setValue(QStringLiteral("VarelConfig/wifiIdentityPairs"), entries);
-    settings->sync();
+    config::write(config::Key::WifiIdentityPairs, entries);
+    varelSettings()->sync();
 }
 
 void DeviceManager::openWifiAdb(const QString &serial)

@@ -1,14 +1,11 @@
 #include "discovery/scanwifibridge.h"
 
-#include "appidentity.h"
+#include "configtable.h"
+#include "settingsstore.h"
 
 #include <QDebug>
 #include <QTcpSocket>
 #include <QTimer>
-
-namespace {
-const QString kRangesKey = QStringLiteral("VarelConfig/scanWifiIpRanges");
-}
 
 ScanWifiBridge::ScanWifiBridge(QObject *parent)
     : QAbstractListModel(parent)
@@ -49,7 +46,7 @@ QString ScanWifiBridge::numToIp(quint32 number)
 
 void ScanWifiBridge::load()
 {
-    const QStringList entries = varelSettings()->value(kRangesKey).toStringList();
+    const QStringList entries = config::value<QStringList>(config::Key::ScanWifiIpRanges);
     for (const QString &entry : entries) {
         const QStringList pieces = entry.split(QLatin1Char('|'));
         if (pieces.size() < 6)
@@ -74,9 +71,8 @@ void ScanWifiBridge::save() const
                        .arg(QString::number(r.id), r.startIp, r.stopIp, QString::number(r.startPort),
                             QString::number(r.stopPort), r.selected ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    auto settings = varelSettings();
-    settings->setValue(kRangesKey, entries);
-    settings->sync();
+    config::write(config::Key::ScanWifiIpRanges, entries);
+    varelSettings()->sync();
 }
 
 void ScanWifiBridge::refreshFlags()

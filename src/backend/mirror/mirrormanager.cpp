@@ -1,78 +1,44 @@
 #include "mirror/mirrormanager.h"
 
-#include "appidentity.h"
+#include "configtable.h"
+#include "settingsstore.h"
 #include "datapaths.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
+#include "mirror/tunnelports.h"
 #include "render/qmlvideorenderer.h"
 #include "session/idevice.h"
 #include "session/idevicemanage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTimer>
-#include <QWheelEvent>
 
-#include <memory>
+#include <utility>
 
 namespace {
-MirrorManager *g_instance = nullptr;
-quint16 s_port = MirrorManager::kFirstGridPort;
-quint16 s_singlePort = MirrorManager::kFirstSinglePort;
 const QSize kDefaultFrameSize(720, 1280);
-
-
-quint16 takePort(quint16 &counter, quint16 first, quint16 last)
-{
-    const quint16 port = MirrorManager::nextFreePort(counter, first, last, &MirrorManager::isPortFree);
-    if (port == 0)
-        qWarning("[mirror] no free tunnel port between %u and %u", first, last);
-    return port;
-}
 
 qsc::IDeviceManage &sessions()
 {
     return qsc::IDeviceManage::getInstance();
-}
-
-QEvent *copyEvent(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-        const auto *e = static_cast<const QMouseEvent *>(event);
-        return new QMouseEvent(e->type(), e->localPos(), e->windowPos(), e->screenPos(), e->button(), e->buttons(),
-                               e->modifiers());
-    }
-    case QEvent::Wheel: {
-        const auto *e = static_cast<const QWheelEvent *>(event);
-        return new QWheelEvent(e->position(), e->globalPosition(), e->pixelDelta(), e->angleDelta(), e->buttons(),
-                               e->modifiers(), e->phase(), e->inverted());
-    }
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto *e = static_cast<const QKeyEvent *>(event);
-        return new QKeyEvent(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
-    }
-    default:
-        return nullptr;
-    }
 }
 } // namespace
 
 MirrorManager::MirrorManager(DeviceListModel *deviceList, QObject *parent)
     : QObject(parent)
     , m_deviceList(deviceList)
+    , m_ports(TunnelPorts::process())
+    , m_input({[this] { return broadcastTargets(); }, [this](const QString &s) { return known(s).switching; },
+               [this](const QString &s) { return frameSizeOf(s); }, &broadcastDelayMs})
+    , m_health({[this](const QString &s) { return isMirroring(s); },
+                [this](const QString &s) { return known(s).renderer.data(); },
+                [this](const QString &s) { return restartsOf(s); },
+                [this](const QString &s) { return isThumbnail(s); }})
 {
     m_clock.start();
-    g_instance = this;
     connect(&sessions(), &qsc::IDeviceManage::deviceConnected, this, &MirrorManager::onDeviceConnected);
     connect(&sessions(), &qsc::IDeviceManage::deviceDisconnected, this, &MirrorManager::onDeviceDisconnected);
     // A row's renderers go with it: its sessions must end first, or they go on
@@ -84,13 +50,43 @@ MirrorManager::MirrorManager(DeviceListModel *deviceList, QObject *parent)
                 for (int row = first; row <= last && row < devices.size(); ++row)
                     endSessionsOf(devices.at(row)->serial());
             });
-    m_thumbs.setEnabled(varelConfig("lowerQualityOutOfView", false).toBool(), m_clock.elapsed());
+    m_thumbs.setEnabled(config::read(config::Key::LowerQualityOutOfView).toBool(), m_clock.elapsed());
     m_thumbTimer.setInterval(kThumbnailCheckMs);
     connect(&m_thumbTimer, &QTimer::timeout, this, &MirrorManager::checkThumbnails);
     m_thumbTimer.start();
-    m_healthTimer.setInterval(kHealthIntervalMs);
-    connect(&m_healthTimer, &QTimer::timeout, this, &MirrorManager::measureHealth);
-    m_healthTimer.start();
+    connect(&m_health, &HealthMeter::measured, this, &MirrorManager::healthChanged);
+}
+
+const MirrorManager::Phone &MirrorManager::known(const QString &serial) const
+{
+    static const Phone kNone;
+    const auto it = m_phones.constFind(serial);
+    return it == m_phones.cend() ? kNone : it.value();
+}
+
+void MirrorManager::setStarting(const QString &key, bool on)
+{
+    if (const QString base = serialOfSingleKey(key); !base.isEmpty()) {
+        if (on || m_phones.contains(base))
+            entry(base).singleStarting = on;
+    } else if (on || m_phones.contains(key)) {
+        entry(key).starting = on;
+    }
+}
+
+bool MirrorManager::startPending(const QString &key) const
+{
+    const QString base = serialOfSingleKey(key);
+    const bool inFlight = base.isEmpty() ? known(key).starting : known(base).singleStarting;
+    return inFlight || m_startQueue.contains(key);
+}
+
+int MirrorManager::startsInFlight() const
+{
+    int n = 0;
+    for (const Phone &phone : m_phones)
+        n += int(phone.starting) + int(phone.singleStarting);
+    return n;
 }
 
 void MirrorManager::endSessionsOf(const QString &serial)
@@ -98,60 +94,40 @@ void MirrorManager::endSessionsOf(const QString &serial)
     m_startQueue.removeAll(serial);
     stopSingleStream(serial);
     if (isMirroring(serial) || startPending(serial)) {
-        m_connectedTimes.remove(serial);
+        entry(serial).connectedAt = -1;
         sessions().disconnectDevice(serial);
         qInfo().noquote() << "[mirror] row removed, session ended:" << serial;
     }
-    m_mirroring.remove(serial);
-    m_renderers.remove(serial);
-    m_singleRenderers.remove(serial);
+    // What outlives the row: a user's stop, the last start's time, the tile's
+    // view, and the back-off until the device object goes.
+    if (m_phones.contains(serial)) {
+        Phone &phone = entry(serial);
+        phone.sessionNoted = false;
+        phone.mirroring = false;
+        phone.renderer = nullptr;
+        phone.singleRenderer = nullptr;
+        phone.switching = false;
+        phone.launchedQuality = ThumbnailPolicy::GridQuality;
+        phone.sessionCount = 0;
+    }
     m_thumbs.forget(serial);
-    m_switching.remove(serial);
-    m_heldInput.remove(serial);
-    m_launchedQuality.remove(serial);
-    m_sessionCounts.remove(serial);
-    m_health.remove(serial);
-    m_healthBase.remove(serial);
+    m_input.forget(serial);
+    m_health.forget(serial);
     startFinished(serial);
 }
 
-MirrorManager::~MirrorManager()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-MirrorManager *MirrorManager::instance()
-{
-    return g_instance;
-}
-
-quint16 MirrorManager::nextGridPort()
-{
-    return s_port;
-}
-
-quint16 MirrorManager::nextSinglePort()
-{
-    return s_singlePort;
-}
-
-void MirrorManager::setNextPorts(quint16 grid, quint16 single)
-{
-    s_port = grid >= kFirstGridPort && grid <= kLastGridPort ? grid : kFirstGridPort;
-    s_singlePort = single >= kFirstSinglePort && single <= kLastPort ? single : kFirstSinglePort;
-}
+MirrorManager::~MirrorManager() = default;
 
 void MirrorManager::fillCommonParams(qsc::DeviceParams &params, const QString &serial) const
 {
     params.serial = serial;
     params.serverLocalPath = platform::programFilePath(QStringLiteral("scrcpy-server"));
-    params.useReverse = !varelConfig("closeReverse", false).toBool();
+    params.useReverse = !config::read(config::Key::CloseReverse).toBool();
     if (QmlDevice *device = m_deviceList->getBySerial(serial)) {
         params.captureOrientationLock = device->captureOrientationLock();
         params.captureOrientation = device->captureOrientation();
     }
-    params.pushFilePath = varelConfig("pushFilePath", QStringLiteral("/sdcard/Download/")).toString();
+    params.pushFilePath = config::read(config::Key::PushFilePath).toString();
     params.logLevel = QStringLiteral("warn");
     params.scid = qint32(QRandomGenerator::global()->generate() & 0x7FFFFFFFu);
 }
@@ -160,10 +136,10 @@ qsc::DeviceParams MirrorManager::gridParams(const QString &serial) const
 {
     qsc::DeviceParams params;
     fillCommonParams(params, serial);
-    params.maxSize = resolutionToMaxSize(varelConfig("groupWindowResolutionRatio", 720).toInt());
-    params.bitRate = quint32(varelConfig("groupWindowBitRate", 2000000).toInt());
-    params.maxFps = quint32(varelConfig("groupWindowFps", 15).toInt());
-    params.closeScreen = varelConfig("autoScreenOff", false).toBool();
+    params.maxSize = resolutionToMaxSize(config::read(config::Key::GroupWindowResolutionRatio).toInt());
+    params.bitRate = quint32(config::read(config::Key::GroupWindowBitRate).toInt());
+    params.maxFps = quint32(config::read(config::Key::GroupWindowFps).toInt());
+    params.closeScreen = config::read(config::Key::AutoScreenOff).toBool();
     return params;
 }
 
@@ -181,14 +157,14 @@ qsc::DeviceParams MirrorManager::singleParams(const QString &serial) const
     qsc::DeviceParams params;
     fillCommonParams(params, serial);
     params.sessionKey = singleKey(serial);
-    params.maxSize = resolutionToMaxSize(varelConfig("singleWindowResolutionRatio", 0).toInt());
-    int bitRate = varelConfig("singleWindowBitRate", 4000000).toInt();
+    params.maxSize = resolutionToMaxSize(config::read(config::Key::SingleWindowResolutionRatio).toInt());
+    int bitRate = config::read(config::Key::SingleWindowBitRate).toInt();
     // The old grid default stored here means "never chosen": windows get the better quality.
     if (bitRate == 2000000)
         bitRate = 4000000;
     params.bitRate = quint32(bitRate);
-    params.maxFps = quint32(varelConfig("singleWindowFps", 60).toInt());
-    params.audio = varelConfig("singleWindowPlayAudio", true).toBool();
+    params.maxFps = quint32(config::read(config::Key::SingleWindowFps).toInt());
+    params.audio = config::read(config::Key::SingleWindowPlayAudio).toBool();
     params.closeScreen = false;
     return params;
 }
@@ -200,24 +176,25 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
         qWarning().noquote() << "[mirror] device not found:" << serial;
         return;
     }
-    if (m_stoppedByUser.contains(serial)) {
+    if (known(serial).stoppedByUser) {
         if (!userRequested)
             return;
-        m_stoppedByUser.remove(serial);
+        entry(serial).stoppedByUser = false;
     }
     if (userRequested)
         clearBackoff(serial);
-    else if (m_backoff.contains(serial) && m_clock.elapsed() < m_backoff.value(serial).retryAt)
+    else if (known(serial).backoff.failures > 0 && m_clock.elapsed() < known(serial).backoff.retryAt)
         return;
-    if (isMirroring(serial) || device->deviceState() == QmlDevice::Mirroring
-        || device->deviceState() == QmlDevice::Starting || startPending(serial)) {
+    if (isMirroring(serial) || device->deviceState() == QmlDevice::Mirroring ||
+        device->deviceState() == QmlDevice::Starting || startPending(serial)) {
         qInfo().noquote() << "[mirror] already mirroring/starting:" << serial;
         return;
     }
     const qint64 now = m_clock.elapsed();
-    if (m_startAttemptTimes.contains(serial) && now - m_startAttemptTimes.value(serial) < kStartDebounceMs)
+    Phone &phone = entry(serial);
+    if (phone.startAttemptAt >= 0 && now - phone.startAttemptAt < kStartDebounceMs)
         return;
-    m_startAttemptTimes.insert(serial, now);
+    phone.startAttemptAt = now;
 
     auto *renderer = qobject_cast<QmlVideoRenderer *>(device->deviceRendererViewModel());
     if (!renderer) {
@@ -225,34 +202,14 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
         return;
     }
     renderer->setSerial(serial);
-    m_renderers.insert(serial, renderer);
+    phone.renderer = renderer;
     device->setDeviceState(QmlDevice::Starting);
-    if (m_starting.size() >= m_maxParallelStarts) {
+    if (startsInFlight() >= m_maxParallelStarts) {
         m_startQueue.append(serial);
         qInfo().noquote() << "[mirror] start queued" << serial << "waiting=" << m_startQueue.size();
         return;
     }
     launchSession(serial);
-}
-
-quint16 MirrorManager::nextFreePort(quint16 &counter, quint16 first, quint16 last,
-                                    const std::function<bool(quint16)> &isFree)
-{
-    if (counter < first || counter > last)
-        counter = first;
-    for (int tried = 0; tried <= last - first; ++tried) {
-        const quint16 port = counter;
-        counter = port == last ? first : quint16(port + 1);
-        if (isFree(port))
-            return port;
-    }
-    return 0;
-}
-
-bool MirrorManager::isPortFree(quint16 port)
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, port);
 }
 
 void MirrorManager::launchSession(const QString &serial)
@@ -264,13 +221,13 @@ void MirrorManager::launchSession(const QString &serial)
     // waited. A fresh start takes the quality wanted now: it has no picture to keep.
     m_thumbs.update(serial, factsOf(serial), m_clock.elapsed());
     const ThumbnailPolicy::Quality quality = m_thumbs.wanted(serial);
-    m_launchedQuality.insert(serial, quality);
+    entry(serial).launchedQuality = quality;
     qsc::DeviceParams params = quality == ThumbnailPolicy::Thumbnail ? thumbnailParams(serial) : gridParams(serial);
     qInfo().noquote() << "[mirror] params" << serial << "maxSize=" << params.maxSize << "bitRate=" << params.bitRate
                       << "maxFps=" << params.maxFps << "useReverse=" << params.useReverse
                       << "closeScreen=" << params.closeScreen;
-    params.localPort = takePort(s_port, kFirstGridPort, kLastGridPort);
-    m_starting.insert(serial);
+    params.localPort = m_ports.takeGridPort();
+    setStarting(serial, true);
     const bool ok = params.localPort != 0 && sessions().connectDevice(params);
     qInfo().noquote() << "[mirror] connectDevice" << serial << "ok=" << ok;
     if (!ok) {
@@ -280,11 +237,11 @@ void MirrorManager::launchSession(const QString &serial)
     }
 }
 
-void MirrorManager::startFinished(const QString &serial)
+void MirrorManager::startFinished(const QString &key)
 {
-    m_starting.remove(serial);
-    m_startQueue.removeAll(serial);
-    while (m_starting.size() < m_maxParallelStarts && !m_startQueue.isEmpty()) {
+    setStarting(key, false);
+    m_startQueue.removeAll(key);
+    while (startsInFlight() < m_maxParallelStarts && !m_startQueue.isEmpty()) {
         const QString next = m_startQueue.takeFirst();
         if (const QString base = serialOfSingleKey(next); !base.isEmpty()) {
             QmlDevice *device = m_deviceList->getBySerial(base);
@@ -307,7 +264,7 @@ void MirrorManager::stopMirror(const QString &serial)
         return;
     // Stopped also when it is not mirroring now (backing off, or between a
     // restart's stop and start): no automatic start may pick it up later.
-    m_stoppedByUser.insert(serial);
+    entry(serial).stoppedByUser = true;
     clearBackoff(serial);
     if (!running) {
         qInfo().noquote() << "[mirror] stopped (was not mirroring)" << serial;
@@ -315,8 +272,10 @@ void MirrorManager::stopMirror(const QString &serial)
     }
     stopSingleStream(serial);
     sessions().disconnectDevice(serial);
-    m_mirroring.insert(serial, false);
-    m_connectedTimes.remove(serial);
+    Phone &phone = entry(serial);
+    phone.sessionNoted = true;
+    phone.mirroring = false;
+    phone.connectedAt = -1;
     setSwitching(serial, false);
     if (device)
         device->setDeviceState(QmlDevice::Connected);
@@ -327,16 +286,34 @@ void MirrorManager::stopMirror(const QString &serial)
 void MirrorManager::stopAll()
 {
     // Waiting starts go first, so that no stop hands its place to one of them.
-    for (const QString &serial : QStringList(m_startQueue))
-        stopMirror(serial);
-    QSet<QString> serials = m_starting;
-    for (const QString &serial : m_mirroring.keys())
-        serials.insert(serial);
-    // Phones waiting out a back-off would start again by themselves.
-    for (const QString &serial : m_backoff.keys())
-        serials.insert(serial);
+    for (const QString &key : QStringList(m_startQueue)) {
+        if (serialOfSingleKey(key).isEmpty())
+            stopMirror(key);
+        else
+            stopSingleStart(key);
+    }
+    QStringList serials;
+    QStringList singleStarts;
+    for (auto it = m_phones.cbegin(); it != m_phones.cend(); ++it) {
+        // Phones waiting out a back-off would start again by themselves.
+        if (it->starting || it->sessionNoted || it->backoff.failures > 0)
+            serials << it.key();
+        if (it->singleStarting)
+            singleStarts << singleKey(it.key());
+    }
+    for (const QString &key : singleStarts)
+        stopSingleStart(key);
     for (const QString &serial : serials)
         stopMirror(serial);
+}
+
+void MirrorManager::stopSingleStart(const QString &key)
+{
+    if (!startPending(key))
+        return;
+    sessions().disconnectDevice(key);
+    startFinished(key);
+    qInfo().noquote() << "[mirror] stopped" << key;
 }
 
 void MirrorManager::startSingleStream(const QString &serial)
@@ -348,7 +325,7 @@ void MirrorManager::startSingleStream(const QString &serial)
     if (!singleClock.isValid())
         singleClock.start();
     const qint64 now = singleClock.elapsed();
-    if (m_singleStartTimes.contains(serial) && now - m_singleStartTimes.value(serial) < kStartDebounceMs)
+    if (known(serial).singleStartAt >= 0 && now - known(serial).singleStartAt < kStartDebounceMs)
         return;
 
     QmlDevice *device = m_deviceList->getBySerial(serial);
@@ -359,12 +336,13 @@ void MirrorManager::startSingleStream(const QString &serial)
         qWarning().noquote() << "[mirror] single renderer not ready for:" << serial;
         return;
     }
-    m_singleStartTimes.insert(serial, now);
+    Phone &phone = entry(serial);
+    phone.singleStartAt = now;
     renderer->setSerial(serial);
     renderer->setControlKey(singleKey(serial));
-    m_singleRenderers.insert(serial, renderer);
+    phone.singleRenderer = renderer;
     // Windows opened for many phones at once wait their turn like grid sessions.
-    if (m_starting.size() >= m_maxParallelStarts) {
+    if (startsInFlight() >= m_maxParallelStarts) {
         m_startQueue.append(singleKey(serial));
         qInfo().noquote() << "[mirror] single start queued" << serial << "waiting=" << m_startQueue.size();
         return;
@@ -374,20 +352,20 @@ void MirrorManager::startSingleStream(const QString &serial)
 
 void MirrorManager::launchSingleSession(const QString &serial)
 {
-    QmlVideoRenderer *renderer = m_singleRenderers.value(serial);
+    QmlVideoRenderer *renderer = known(serial).singleRenderer;
     if (!renderer)
         return;
     qsc::DeviceParams params = singleParams(serial);
     renderer->setAudioEnabled(params.audio);
-    if (QmlVideoRenderer *grid = m_renderers.value(serial))
+    if (QmlVideoRenderer *grid = known(serial).renderer)
         renderer->primeFrom(grid);
-    params.localPort = takePort(s_singlePort, kFirstSinglePort, kLastPort);
+    params.localPort = m_ports.takeSinglePort();
     if (params.localPort == 0)
         return;
     qInfo().noquote() << "[mirror] single start" << serial << "maxSize=" << params.maxSize << "maxFps=" << params.maxFps
                       << "audio=" << params.audio << "key=" << params.sessionKey;
     const QString key = singleKey(serial);
-    m_starting.insert(key);
+    setStarting(key, true);
     if (!sessions().connectDevice(params)) {
         qWarning().noquote() << "[mirror] single connect failed:" << serial;
         startFinished(key);
@@ -401,17 +379,18 @@ void MirrorManager::stopSingleStream(const QString &serial)
     const QString key = singleKey(serial);
     if (isHost(serial)) {
         if (QPointer<qsc::IDevice> single = sessions().getDevice(key))
-            single->deRegisterDeviceObserver(this);
+            single->deRegisterDeviceObserver(&m_input);
     }
-    if (isSingleStreaming(serial) || m_singleStartTimes.contains(serial)) {
+    Phone &phone = entry(serial);
+    if (phone.singleStreaming || phone.singleStartAt >= 0) {
         sessions().disconnectDevice(key);
         qInfo().noquote() << "[mirror] single stopped" << serial;
     }
-    if (QmlVideoRenderer *renderer = m_singleRenderers.value(serial))
+    if (QmlVideoRenderer *renderer = phone.singleRenderer)
         renderer->setAudioEnabled(false);
-    m_singleStreaming.insert(serial, false);
-    m_singleStartTimes.remove(serial);
-    m_singleRenderers.remove(serial);
+    phone.singleStreaming = false;
+    phone.singleStartAt = -1;
+    phone.singleRenderer = nullptr;
     if (startPending(key))
         startFinished(key);
 }
@@ -420,20 +399,20 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
 {
     if (const QString base = serialOfSingleKey(key); !base.isEmpty()) {
         startFinished(key);
+        Phone &phone = entry(base);
+        phone.singleStreaming = success;
         if (!success) {
-            m_singleStreaming.insert(base, false);
             qWarning().noquote() << "[mirror] single connect failed (callback):" << base;
             return;
         }
-        m_singleStreaming.insert(base, true);
         QPointer<qsc::IDevice> session = sessions().getDevice(key);
-        QmlVideoRenderer *renderer = m_singleRenderers.value(base);
+        QmlVideoRenderer *renderer = phone.singleRenderer;
         if (renderer && session) {
             session->registerDeviceObserver(renderer);
             qInfo().noquote() << "[mirror] single observer registered" << base << "frame=" << size;
         }
         if (isHost(base) && session) {
-            session->registerDeviceObserver(this);
+            session->registerDeviceObserver(&m_input);
             qInfo().noquote() << "[group] host observer registered on single stream (late)" << base;
         }
         return;
@@ -451,26 +430,29 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
             device->setDeviceState(QmlDevice::Connected);
         qWarning().noquote() << "[mirror] connect failed (callback):" << key;
         // A start the user stopped did not fail.
-        if (!m_stoppedByUser.contains(key))
+        if (!known(key).stoppedByUser)
             noteFailedStart(device, QmlDevice::StartFailed);
         return;
     }
     const qint64 connectedAt = m_clock.elapsed();
-    m_mirroring.insert(key, true);
-    m_connectedTimes.insert(key, connectedAt);
-    ++m_sessionCounts[key];
-    const ThumbnailPolicy::Quality quality = m_launchedQuality.value(key, ThumbnailPolicy::GridQuality);
+    Phone &phone = entry(key);
+    phone.sessionNoted = true;
+    phone.mirroring = true;
+    phone.connectedAt = connectedAt;
+    ++phone.sessionCount;
+    const ThumbnailPolicy::Quality quality = phone.launchedQuality;
     m_thumbs.noteRunning(key, quality);
-    m_switching.remove(key);
-    if (QmlVideoRenderer *renderer = m_renderers.value(key))
+    phone.switching = false;
+    if (QmlVideoRenderer *renderer = phone.renderer)
         renderer->setStreamQuality(quality == ThumbnailPolicy::Thumbnail, false);
-    startHealth(key);
-    if (m_backoff.contains(key)) {
+    m_health.start(key);
+    if (phone.backoff.failures > 0) {
         // Recovered once this session outlives kQuickFailMs: then the tile
         // and the next wait forget the failures. One that ends sooner is
         // one more failure in the same row.
         QTimer::singleShot(kQuickFailMs, this, [this, key, connectedAt] {
-            if (isMirroring(key) && m_connectedTimes.value(key, -1) == connectedAt && m_backoff.contains(key)) {
+            const Phone &now = known(key);
+            if (now.mirroring && now.connectedAt == connectedAt && now.backoff.failures > 0) {
                 qInfo().noquote() << "[mirror]" << key << "mirrors again; failures forgotten";
                 clearBackoff(key);
             }
@@ -480,13 +462,13 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
     if (!deviceName.isEmpty() && deviceName != key)
         device->setAutoName(deviceName);
     QPointer<qsc::IDevice> session = sessions().getDevice(key);
-    if (QmlVideoRenderer *renderer = m_renderers.value(key); renderer && session) {
+    if (QmlVideoRenderer *renderer = known(key).renderer; renderer && session) {
         session->registerDeviceObserver(renderer);
         qInfo().noquote() << "[mirror] observer registered for" << key << "frame=" << size;
     }
     if (device->hostControl())
         setHost(key);
-    releaseHeldInput(key, session.data());
+    m_input.releaseHeld(key, session.data());
     // A window asked for this phone before it mirrored, or its session restarted under an open window.
     if (device->singleWindow())
         startSingleStream(key);
@@ -495,25 +477,25 @@ void MirrorManager::onDeviceConnected(bool success, const QString &key, const QS
 void MirrorManager::onDeviceDisconnected(const QString &key)
 {
     if (const QString base = serialOfSingleKey(key); !base.isEmpty()) {
-        m_singleStreaming.insert(base, false);
-        m_singleStartTimes.remove(base);
-        if (m_singleRenderers.contains(base) && !m_singleRenderers.value(base))
-            m_singleRenderers.remove(base);
+        Phone &phone = entry(base);
+        phone.singleStreaming = false;
+        phone.singleStartAt = -1;
         qInfo().noquote() << "[mirror] single device disconnected" << base;
         if (startPending(key))
             startFinished(key);
         return;
     }
     // The console's own stops forget the connection time first.
-    const bool endedAtOnce = m_connectedTimes.contains(key)
-                             && m_clock.elapsed() - m_connectedTimes.value(key) < kQuickFailMs;
-    m_mirroring.insert(key, false);
-    m_connectedTimes.remove(key);
+    Phone &phone = entry(key);
+    const bool endedAtOnce = phone.connectedAt >= 0 && m_clock.elapsed() - phone.connectedAt < kQuickFailMs;
+    phone.sessionNoted = true;
+    phone.mirroring = false;
+    phone.connectedAt = -1;
     QmlDevice *device = m_deviceList->getBySerial(key);
     // A restart at another quality is the console's own: it neither clears
     // nor adds to the phone's failures, and the host stays the host.
-    const bool switching = m_switching.contains(key);
-    if (device && !endedAtOnce && !switching && m_backoff.contains(key))
+    const bool switching = phone.switching;
+    if (device && !endedAtOnce && !switching && phone.backoff.failures > 0)
         clearBackoff(key);
     if (isHost(key)) {
         if (device && !switching)
@@ -522,15 +504,13 @@ void MirrorManager::onDeviceDisconnected(const QString &key)
     }
     // The phone's own end, not a restart at another quality: the picture goes.
     if (!switching) {
-        if (QmlVideoRenderer *renderer = m_renderers.value(key))
+        if (QmlVideoRenderer *renderer = phone.renderer)
             renderer->setStreamQuality(false, false);
     }
     // A session that ended with its adb server (the phone already shows offline) leaves it offline.
     if (device && device->deviceState() != QmlDevice::Offline)
         device->setDeviceState(QmlDevice::Connected);
-    if (m_renderers.contains(key) && !m_renderers.value(key))
-        m_renderers.remove(key);
-    m_startAttemptTimes.remove(key);
+    phone.startAttemptAt = -1;
     startFinished(key);
     qInfo().noquote() << "[mirror] device disconnected" << key;
     if (device && endedAtOnce)
@@ -551,7 +531,7 @@ qint64 MirrorManager::backoffDelayMs(int failures)
 void MirrorManager::noteFailedStart(QmlDevice *device, int kind)
 {
     const QString serial = device->serial();
-    Backoff &b = m_backoff[serial];
+    Backoff &b = entry(serial).backoff;
     ++b.failures;
     const qint64 delay = backoffDelayMs(b.failures);
     b.retryAt = m_clock.elapsed() + delay;
@@ -563,7 +543,7 @@ void MirrorManager::noteFailedStart(QmlDevice *device, int kind)
                 clearBackoff(serial);
         });
         // Its row is going: nothing of the device may be touched now.
-        b.goneWatch = connect(device, &QObject::destroyed, this, [this, serial] { m_backoff.remove(serial); });
+        b.goneWatch = connect(device, &QObject::destroyed, this, [this, serial] { entry(serial).backoff = {}; });
     }
     if (delay == 0)
         return;
@@ -574,7 +554,7 @@ void MirrorManager::noteFailedStart(QmlDevice *device, int kind)
 
 void MirrorManager::clearBackoff(const QString &serial)
 {
-    const Backoff b = m_backoff.take(serial);
+    const Backoff b = std::exchange(entry(serial).backoff, {});
     QObject::disconnect(b.stateWatch);
     QObject::disconnect(b.goneWatch);
     if (QmlDevice *device = m_deviceList->getBySerial(serial))
@@ -585,14 +565,14 @@ void MirrorManager::restartMirrorsWithNewConfig()
 {
     const qint64 now = m_clock.elapsed();
     QStringList stable;
-    for (auto it = m_mirroring.cbegin(); it != m_mirroring.cend(); ++it) {
-        if (!it.value())
+    for (auto it = m_phones.cbegin(); it != m_phones.cend(); ++it) {
+        if (!it->mirroring)
             continue;
-        if (!m_connectedTimes.contains(it.key()) || now - m_connectedTimes.value(it.key()) >= kJustConnectedMs) {
+        if (it->connectedAt < 0 || now - it->connectedAt >= kJustConnectedMs) {
             stable << it.key();
         } else {
             qInfo().noquote() << "[mirror] config changed, skip just-connected" << it.key()
-                              << "age=" << now - m_connectedTimes.value(it.key()) << "ms (already using latest config)";
+                              << "age=" << now - it->connectedAt << "ms (already using latest config)";
         }
     }
     if (stable.isEmpty()) {
@@ -620,9 +600,11 @@ void MirrorManager::endSessionForRestart(const QString &serial)
 {
     // Forgotten before the session goes: its end is reported at once, and a
     // remembered start time would count the restart as a session that failed.
-    m_mirroring.insert(serial, false);
-    m_connectedTimes.remove(serial);
-    m_startAttemptTimes.remove(serial);
+    Phone &phone = entry(serial);
+    phone.sessionNoted = true;
+    phone.mirroring = false;
+    phone.connectedAt = -1;
+    phone.startAttemptAt = -1;
     sessions().disconnectDevice(serial);
     if (QmlDevice *device = m_deviceList->getBySerial(serial))
         device->setDeviceState(QmlDevice::Connected);
@@ -637,7 +619,7 @@ void MirrorManager::restartSerials(const QStringList &serials)
     }
     QTimer::singleShot(kRestartDelayMs, this, [this, serials] {
         for (const QString &serial : serials) {
-            m_startAttemptTimes.remove(serial);
+            entry(serial).startAttemptAt = -1;
             startMirror(serial, false);
             QmlDevice *device = m_deviceList->getBySerial(serial);
             if (device && device->singleWindow())
@@ -648,7 +630,7 @@ void MirrorManager::restartSerials(const QStringList &serials)
 
 QImage MirrorManager::currentFrame(const QString &serial) const
 {
-    QmlVideoRenderer *renderer = m_renderers.value(serial);
+    QmlVideoRenderer *renderer = known(serial).renderer;
     return renderer ? renderer->currentImage() : QImage();
 }
 
@@ -673,16 +655,16 @@ void MirrorManager::setHostObserverOn(const QString &serial, bool on)
         return;
     if (QPointer<qsc::IDevice> session = sessions().getDevice(serial)) {
         if (on)
-            session->registerDeviceObserver(this);
+            session->registerDeviceObserver(&m_input);
         else
-            session->deRegisterDeviceObserver(this);
+            session->deRegisterDeviceObserver(&m_input);
     }
     if (isSingleStreaming(serial)) {
         if (QPointer<qsc::IDevice> single = sessions().getDevice(singleKey(serial))) {
             if (on)
-                single->registerDeviceObserver(this);
+                single->registerDeviceObserver(&m_input);
             else
-                single->deRegisterDeviceObserver(this);
+                single->deRegisterDeviceObserver(&m_input);
             qInfo().noquote() << "[group] host observer on single stream" << (on ? "registered" : "removed") << serial;
         }
     }
@@ -693,10 +675,10 @@ QStringList MirrorManager::broadcastTargets() const
     QStringList targets;
     if (m_hostSerial.isEmpty())
         return targets;
-    for (auto it = m_mirroring.cbegin(); it != m_mirroring.cend(); ++it) {
+    for (auto it = m_phones.cbegin(); it != m_phones.cend(); ++it) {
         // A phone between the two sessions of a quality restart still takes
         // input (held until its new session is up).
-        if ((!it.value() && !m_switching.contains(it.key())) || it.key() == m_hostSerial)
+        if (!it->sessionNoted || (!it->mirroring && !it->switching) || it.key() == m_hostSerial)
             continue;
         QmlDevice *device = m_deviceList->getBySerial(it.key());
         if (device && device->select())
@@ -707,7 +689,7 @@ QStringList MirrorManager::broadcastTargets() const
 
 QSize MirrorManager::frameSizeOf(const QString &serial) const
 {
-    QmlVideoRenderer *renderer = m_renderers.value(serial);
+    QmlVideoRenderer *renderer = known(serial).renderer;
     if (renderer && renderer->frameSize().isValid() && !renderer->frameSize().isEmpty())
         return renderer->frameSize();
     return kDefaultFrameSize;
@@ -720,9 +702,9 @@ int broadcastDelayMs()
     static int cachedEnd = 300;
     static QElapsedTimer cacheClock;
     if (!cacheClock.isValid() || cacheClock.elapsed() > 2000) {
-        cachedEnabled = varelConfig("delayControl", false).toBool();
-        cachedBegin = varelConfig("delayControlRangeBegin", 0).toInt();
-        cachedEnd = varelConfig("delayControlRangeEnd", 300).toInt();
+        cachedEnabled = config::read(config::Key::DelayControl).toBool();
+        cachedBegin = config::read(config::Key::DelayControlRangeBegin).toInt();
+        cachedEnd = config::read(config::Key::DelayControlRangeEnd).toInt();
         cacheClock.start();
     }
     if (!cachedEnabled || cachedEnd < 1)
@@ -732,117 +714,6 @@ int broadcastDelayMs()
     if (cachedEnd < cachedBegin)
         cachedEnd = cachedBegin;
     return cachedBegin + int(QRandomGenerator::global()->bounded(quint32(cachedEnd - cachedBegin) + 1u));
-}
-
-void MirrorManager::dispatchBroadcastEvent(int delay, const QEvent *event, std::function<void(QEvent *)> action)
-{
-    if (!event)
-        return;
-    QEvent *copy = copyEvent(event);
-    if (!copy)
-        return;
-    // Each host event draws its own delay; a later event must still not reach
-    // the targets before an earlier one (a release before its press would
-    // leave a finger down on every target).
-    const qint64 now = m_clock.elapsed();
-    const qint64 deliverAt = qMax(now + qMax(delay, 0), m_lastDeliveryAt);
-    if (deliverAt <= now) {
-        action(copy);
-        delete copy;
-        return;
-    }
-    m_lastDeliveryAt = deliverAt;
-    QTimer::singleShot(int(deliverAt - now), Qt::PreciseTimer, this, [copy, action = std::move(action)] {
-        action(copy);
-        delete copy;
-    });
-}
-
-template <typename F> void MirrorManager::forEachTarget(F &&f)
-{
-    for (const QString &target : broadcastTargets())
-        deliverOrHold(target, f);
-}
-
-void MirrorManager::deliverOrHold(const QString &target, std::function<void(qsc::IDevice *)> action)
-{
-    // A phone switching quality has no session that takes input (the new one
-    // is not connected yet): its input waits rather than being lost.
-    if (m_switching.contains(target)) {
-        QList<std::function<void(qsc::IDevice *)>> &held = m_heldInput[target];
-        if (held.size() >= kMaxHeldInput) {
-            qWarning().noquote() << "[group] input for" << target << "dropped: too much held during its restart";
-            return;
-        }
-        held.append(std::move(action));
-        return;
-    }
-    if (QPointer<qsc::IDevice> session = sessions().getDevice(target))
-        action(session.data());
-}
-
-void MirrorManager::releaseHeldInput(const QString &serial, qsc::IDevice *session)
-{
-    const QList<std::function<void(qsc::IDevice *)>> held = m_heldInput.take(serial);
-    if (held.isEmpty())
-        return;
-    if (!session) {
-        qWarning().noquote() << "[group]" << held.size() << "input events for" << serial
-                             << "dropped: its restart did not come back";
-        return;
-    }
-    qInfo().noquote() << "[group]" << held.size() << "input events held during the restart of" << serial << "delivered";
-    for (const auto &action : held)
-        action(session);
-}
-
-template <typename Event, typename Deliver>
-void MirrorManager::broadcastInput(const Event *from, const QSize &showSize, Deliver deliver)
-{
-    // Targets and the host's view size are taken now; sessions and their
-    // picture sizes when the (possibly delayed) copy is delivered.
-    const QStringList targets = broadcastTargets();
-    if (targets.isEmpty())
-        return;
-    dispatchBroadcastEvent(broadcastDelayMs(), from, [this, targets, showSize, deliver](QEvent *copy) {
-        // Held input outlives this copy of the event.
-        std::shared_ptr<Event> kept;
-        for (const QString &target : targets) {
-            if (m_switching.contains(target) && !kept)
-                kept = std::make_shared<Event>(*static_cast<Event *>(copy));
-            Event *event = m_switching.contains(target) ? kept.get() : static_cast<Event *>(copy);
-            deliverOrHold(target, [this, target, kept, event, showSize, deliver](qsc::IDevice *session) {
-                deliver(session, event, frameSizeOf(target), showSize);
-            });
-        }
-    });
-}
-
-void MirrorManager::mouseEvent(const QMouseEvent *from, const QSize &, const QSize &showSize)
-{
-    broadcastInput(from, showSize, [](qsc::IDevice *d, QMouseEvent *e, const QSize &f, const QSize &s) { d->mouseEvent(e, f, s); });
-}
-
-void MirrorManager::wheelEvent(const QWheelEvent *from, const QSize &, const QSize &showSize)
-{
-    broadcastInput(from, showSize, [](qsc::IDevice *d, QWheelEvent *e, const QSize &f, const QSize &s) { d->wheelEvent(e, f, s); });
-}
-
-void MirrorManager::keyEvent(const QKeyEvent *from, const QSize &, const QSize &showSize)
-{
-    broadcastInput(from, showSize, [](qsc::IDevice *d, QKeyEvent *e, const QSize &f, const QSize &s) { d->keyEvent(e, f, s); });
-}
-
-void MirrorManager::postGoBack() { forEachTarget([](qsc::IDevice *d) { d->postGoBack(); }); }
-void MirrorManager::postGoHome() { forEachTarget([](qsc::IDevice *d) { d->postGoHome(); }); }
-void MirrorManager::postGoMenu() { forEachTarget([](qsc::IDevice *d) { d->postGoMenu(); }); }
-void MirrorManager::postAppSwitch() { forEachTarget([](qsc::IDevice *d) { d->postAppSwitch(); }); }
-void MirrorManager::postPower() { forEachTarget([](qsc::IDevice *d) { d->postPower(); }); }
-void MirrorManager::postVolumeUp() { forEachTarget([](qsc::IDevice *d) { d->postVolumeUp(); }); }
-void MirrorManager::postVolumeDown() { forEachTarget([](qsc::IDevice *d) { d->postVolumeDown(); }); }
-void MirrorManager::postTextInput(const QString &text)
-{
-    forEachTarget([&text](qsc::IDevice *d) { d->postTextInput(text); });
 }
 
 void MirrorManager::setLowerQualityOutOfView(bool on)
@@ -858,12 +729,9 @@ void MirrorManager::setLowerQualityOutOfView(bool on)
 
 void MirrorManager::setTileInView(const QString &serial, bool inView)
 {
-    if (serial.isEmpty() || m_inView.contains(serial) == inView)
+    if (serial.isEmpty() || known(serial).inView == inView)
         return;
-    if (inView)
-        m_inView.insert(serial);
-    else
-        m_inView.remove(serial);
+    entry(serial).inView = inView;
     m_thumbs.update(serial, factsOf(serial), m_clock.elapsed());
 }
 
@@ -875,7 +743,7 @@ bool MirrorManager::isThumbnail(const QString &serial) const
 ThumbnailPolicy::Facts MirrorManager::factsOf(const QString &serial) const
 {
     ThumbnailPolicy::Facts facts;
-    facts.inView = m_inView.contains(serial);
+    facts.inView = known(serial).inView;
     facts.host = isHost(serial);
     const QmlDevice *device = m_deviceList->getBySerial(serial);
     facts.windowOpen = device && (device->singleWindow() || device->hostControl());
@@ -885,18 +753,20 @@ ThumbnailPolicy::Facts MirrorManager::factsOf(const QString &serial) const
 void MirrorManager::checkThumbnails()
 {
     const qint64 now = m_clock.elapsed();
-    for (auto it = m_mirroring.cbegin(); it != m_mirroring.cend(); ++it) {
-        if (it.value())
+    int switching = 0;
+    for (auto it = m_phones.cbegin(); it != m_phones.cend(); ++it) {
+        if (it->mirroring)
             m_thumbs.update(it.key(), factsOf(it.key()), now);
+        switching += int(it->switching);
     }
     // Quality restarts take start places like any start, and leave room for
     // the phones that have no picture at all: the rest wait for a later check,
     // which drops those that moved back meanwhile.
-    int places = m_maxParallelStarts - m_starting.size() - m_startQueue.size() - m_switching.size();
+    int places = m_maxParallelStarts - startsInFlight() - m_startQueue.size() - switching;
     for (const QString &serial : m_thumbs.due(now)) {
         if (places <= 0)
             break;
-        if (!isMirroring(serial) || startPending(serial) || m_switching.contains(serial))
+        if (!isMirroring(serial) || startPending(serial) || known(serial).switching)
             continue;
         restartAtQuality(serial);
         --places;
@@ -905,14 +775,12 @@ void MirrorManager::checkThumbnails()
 
 void MirrorManager::setSwitching(const QString &serial, bool on)
 {
-    if (on) {
-        m_switching.insert(serial);
-    } else {
-        m_switching.remove(serial);
-        // Ended without a new session (stopped, failed, gone).
-        releaseHeldInput(serial, nullptr);
-    }
-    if (QmlVideoRenderer *renderer = m_renderers.value(serial))
+    if (on || m_phones.contains(serial))
+        entry(serial).switching = on;
+    // Ended without a new session (stopped, failed, gone).
+    if (!on)
+        m_input.releaseHeld(serial, nullptr);
+    if (QmlVideoRenderer *renderer = known(serial).renderer)
         renderer->setStreamQuality(renderer->thumbnail(), on);
 }
 
@@ -923,9 +791,9 @@ void MirrorManager::restartAtQuality(const QString &serial)
     setSwitching(serial, true);
     endSessionForRestart(serial);
     QTimer::singleShot(kRestartDelayMs, this, [this, serial] {
-        if (!m_switching.contains(serial))
+        if (!known(serial).switching)
             return;
-        m_startAttemptTimes.remove(serial);
+        entry(serial).startAttemptAt = -1;
         startMirror(serial, false);
         // Not started after all (stopped, gone, backing off): nothing to wait for.
         if (!startPending(serial) && !isMirroring(serial))
@@ -939,61 +807,4 @@ void MirrorManager::setHealthOverlay(bool on)
         return;
     m_healthOverlay = on;
     emit healthOverlayChanged();
-}
-
-void MirrorManager::startHealth(const QString &serial)
-{
-    HealthBase base;
-    if (QPointer<qsc::IDevice> session = sessions().getDevice(serial))
-        base.totals = session->takeStreamTotals();
-    base.totals.latenciesUs.clear();
-    if (QmlVideoRenderer *renderer = m_renderers.value(serial))
-        base.shown = renderer->framesShown();
-    base.at = m_clock.elapsed();
-    m_healthBase.insert(serial, base);
-    m_health.remove(serial);
-}
-
-void MirrorManager::measureHealth()
-{
-    const qint64 now = m_clock.elapsed();
-    int behind = 0;
-    for (auto it = m_healthBase.begin(); it != m_healthBase.end();) {
-        const QString serial = it.key();
-        QPointer<qsc::IDevice> session = sessions().getDevice(serial);
-        QmlVideoRenderer *renderer = m_renderers.value(serial);
-        if (!isMirroring(serial) || !session) {
-            if (renderer)
-                renderer->setHealth({});
-            m_health.remove(serial);
-            it = m_healthBase.erase(it);
-            continue;
-        }
-        HealthBase next;
-        next.totals = session->takeStreamTotals();
-        next.shown = renderer ? renderer->framesShown() : 0;
-        next.at = now;
-        StreamHealth h = StreamHealth::measure(it->totals, next.totals, it->shown, next.shown, now - it->at);
-        h.restarts = restartsOf(serial);
-        h.thumbnail = isThumbnail(serial);
-        if (h.behind() && !h.thumbnail)
-            ++behind;
-        m_health.insert(serial, h);
-        if (renderer)
-            renderer->setHealth(h.toMap());
-        next.totals.latenciesUs.clear();
-        *it = next;
-        ++it;
-    }
-    m_phonesBehind = behind;
-    emit healthChanged();
-}
-
-void MirrorManager::setHealthIntervalMs(int ms)
-{
-    if (ms <= 0) {
-        m_healthTimer.stop();
-        return;
-    }
-    m_healthTimer.start(ms);
 }

@@ -1,6 +1,7 @@
 #include "mirror/qmldevicecontroller.h"
 
-#include "appidentity.h"
+#include "configtable.h"
+#include "settingsstore.h"
 #include "bridge.h"
 #include "devicelist/qmldevice.h"
 #include "mirror/mirrormanager.h"
@@ -282,11 +283,11 @@ void QmlDeviceController::pushFiles(const QStringList &files)
     // counted only on the phone's "Success", the rest to the push folder.
     operations::PushPlan plan;
     plan.files = paths;
-    plan.folder = varelConfig("pushFilePath", QStringLiteral("/sdcard/Download/")).toString().trimmed();
+    plan.folder = config::read(config::Key::PushFilePath).toString().trimmed();
     if (plan.folder.isEmpty())
-        plan.folder = QStringLiteral("/sdcard/Download/");
+        plan.folder = QString::fromLatin1(config::kDefaultPushFolder);
     plan.install = operations::PushPlan::ApkFiles;
-    plan.randomMediaNames = varelConfig("pushRandomMediaFileName", true).toBool();
+    plan.randomMediaNames = config::read(config::Key::PushRandomMediaFileName).toBool();
     qInfo().noquote() << "[sendFile]" << paths.size() << "file(s) dropped on" << m_serial;
     operations::Job *job = backend::adbCommandBridge()->createJob(
         QStringLiteral("drop"), QStringLiteral("drop-") + m_serial, operations::pushUnits({m_serial}, plan));
@@ -325,9 +326,9 @@ void QmlDeviceController::screenshot()
     if (m_serial.isEmpty())
         return;
     qInfo().noquote() << "[screenshot] requested for" << m_serial;
-    const bool adbCapture = varelConfig("adbScreenshot", false).toBool();
-    const int quality = varelConfig("screenshotQuality", 100).toInt();
-    QString folder = varelConfig("screenshotPath", QString()).toString().trimmed();
+    const bool adbCapture = config::read(config::Key::AdbScreenshot).toBool();
+    const int quality = config::read(config::Key::ScreenshotQuality).toInt();
+    QString folder = config::read(config::Key::ScreenshotPath).toString().trimmed();
     if (folder.isEmpty())
         folder = NativeDialogBridge::instance()->screenshotPath().trimmed();
     if (folder.isEmpty())
@@ -338,7 +339,7 @@ void QmlDeviceController::screenshot()
 
     const QString base = QDir(folder).filePath(screenshotBaseName(m_serial, QDateTime::currentDateTime()));
     if (!adbCapture) {
-        const QImage image = MirrorManager::instance() ? MirrorManager::instance()->currentFrame(m_serial) : QImage();
+        const QImage image = backend::mirrorManager() ? backend::mirrorManager()->currentFrame(m_serial) : QImage();
         if (!image.isNull()) {
             saveScreenshot(image, base + QStringLiteral(".png"), false, quality);
             return;

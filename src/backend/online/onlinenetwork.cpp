@@ -1,6 +1,6 @@
 #include "online/onlinenetwork.h"
 
-#include "appidentity.h"
+#include "configtable.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -32,7 +32,7 @@ QNetworkAccessManager *managerFor(QNetworkAccessManager *&manager, QObject *owne
 
 void applyProxyChoice(QNetworkAccessManager *manager)
 {
-    const bool useSystem = varelConfig("useSystemProxy", false).toBool();
+    const bool useSystem = config::value<bool>(config::Key::UseSystemProxy);
     QNetworkProxyFactory::setUseSystemConfiguration(useSystem);
     manager->setProxy(useSystem ? QNetworkProxy(QNetworkProxy::DefaultProxy) : QNetworkProxy(QNetworkProxy::NoProxy));
 }

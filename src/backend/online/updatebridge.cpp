@@ -1,11 +1,13 @@
 #include "online/updatebridge.h"
 
 #include "appidentity.h"
+#include "configtable.h"
 #include "datapaths.h"
 #include "online/jsonbody.h"
 #include "online/linkconfig.h"
 #include "online/onlinebuiltins.h"
 #include "online/onlinenetwork.h"
+#include "settingsstore.h"
 #include "updateinstaller.h"
 
 #include <QCoreApplication>
@@ -52,14 +54,13 @@ QString UpdateBridge::currentVersion() const
 
 QString UpdateBridge::skipVersion() const
 {
-    return varelConfig("skipUpgradeVersion", QString()).toString();
+    return config::value<QString>(config::Key::SkipUpgradeVersion);
 }
 
 void UpdateBridge::setSkipVersion(const QString &version)
 {
-    QSettings *settings = varelSettings();
-    settings->setValue(QStringLiteral("VarelConfig/skipUpgradeVersion"), version);
-    settings->sync();
+    config::write(config::Key::SkipUpgradeVersion, version);
+    varelSettings()->sync();
 }
 
 int UpdateBridge::compareVersions(const QString &a, const QString &b) const

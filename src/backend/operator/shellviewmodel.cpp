@@ -2,6 +2,8 @@
 
 #include "bridge.h"
 #include "online/onlinebuiltins.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
 #include "services/adbcommandbridge.h"
 
 #include <QRegularExpression>
@@ -57,8 +59,6 @@ ShellViewModel::ShellViewModel(AdbCommandBridge *commands, const QString &browse
             cmd += browserUrl;
         m_commands.append({id, QString::fromLatin1(b.name), cmd});
     }
-    if (m_commandService)
-        connect(m_commandService, &AdbCommandBridge::commandResult, this, &ShellViewModel::onCommandResult);
 }
 
 int ShellViewModel::rowCount(const QModelIndex &parent) const
@@ -169,7 +169,13 @@ void ShellViewModel::execShell(const QStringList &serials, const QString &cmd)
     const QStringList args = splitCommand(cmd);
     if (serials.isEmpty() || args.isEmpty() || !m_commandService)
         return;
-    m_commandService->runAsync(QString::fromLatin1(kExecTag), serials, args);
+    operations::Job *job = m_commandService->createJob(QStringLiteral("shell"), QString::fromLatin1(kExecTag),
+                                                       operations::commandUnits(serials, args));
+    connect(job, &operations::Job::stepFinished, this,
+            [this, job](int unit, const operations::Step &, const QString &output, bool success) {
+                emit signalExecShellFinished(resultMessage(job->unit(unit).serial, output, success));
+            });
+    job->start();
 }
 
 QString ShellViewModel::resultMessage(const QString &serial, const QString &output, bool success)
@@ -179,10 +185,4 @@ QString ShellViewModel::resultMessage(const QString &serial, const QString &outp
         msg += QStringLiteral("(failed) ");
     msg += output.isEmpty() ? QStringLiteral("(no output)") : output;
     return msg;
-}
-
-void ShellViewModel::onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success)
-{
-    if (tag == QLatin1String(kExecTag))
-        emit signalExecShellFinished(resultMessage(serial, output, success));
 }

@@ -1,7 +1,7 @@
 // The shell command table of the shell command window, the main window's
 // command grid and the timed tasks: twelve built-in commands, extended,
 // reordered and pruned by the user, in memory only. Runs a command on many
-// phones and turns each phone's result into one line of output.
+// phones as a job and turns each phone's result into one line of output.
 #pragma once
 
 #include <QAbstractListModel>
@@ -73,7 +73,6 @@ private:
     };
 
     int rowOf(int id) const;
-    void onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success);
 
     QPointer<AdbCommandBridge> m_commandService;
     QString m_browserUrl;

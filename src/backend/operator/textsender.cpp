@@ -2,6 +2,8 @@
 
 #include "devicelist/qmldevice.h"
 #include "mirror/qmldevicecontroller.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
 #include "services/adbcommandbridge.h"
 
 namespace {
@@ -18,29 +20,33 @@ TextSender::TextSender(AdbCommandBridge *commands, QObject *parent)
     : QObject(parent)
     , m_commandService(commands)
 {
-    if (m_commandService)
-        connect(m_commandService, &AdbCommandBridge::commandResult, this, &TextSender::onCommandResult);
+}
+
+QStringList TextSender::broadcastArguments(const QString &text)
+{
+    // Base64 keeps every character of the text out of the phone shell's parsing.
+    return {QStringLiteral("shell"),
+            QStringLiteral("am"),
+            QStringLiteral("broadcast"),
+            QStringLiteral("-a"),
+            QStringLiteral("ZARODURU_INPUT_B64"),
+            QStringLiteral("--es"),
+            QStringLiteral("msg"),
+            QString::fromLatin1(text.toUtf8().toBase64())};
 }
 
 bool TextSender::send(QmlDevice *device, const QString &text, bool viaInputMethod)
 {
     auto *controller = device ? qobject_cast<QmlDeviceController *>(device->deviceControllerViewModel()) : nullptr;
-    if (!controller || text.isEmpty() || device->serial().isEmpty())
+    if (!controller || !m_commandService || text.isEmpty() || device->serial().isEmpty())
         return false;
-    ++m_pending[textTag(device->serial(), viaInputMethod)];
-    if (viaInputMethod)
-        controller->postAdbTextInputWithoutBroadcast(text);
-    else
-        controller->clipboardPasteTextWithoutBroadcast(text);
+    const QString serial = device->serial();
+    operations::Job *job = m_commandService->createJob(QStringLiteral("text"), textTag(serial, viaInputMethod),
+                                                       operations::commandUnits({serial}, broadcastArguments(text)));
+    connect(job, &operations::Job::stepFinished, this,
+            [this, serial](int, const operations::Step &, const QString &output, bool success) {
+                emit delivered(serial, success, output);
+            });
+    job->start();
     return true;
-}
-
-void TextSender::onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success)
-{
-    auto it = m_pending.find(tag);
-    if (it == m_pending.end())
-        return;
-    if (--it.value() <= 0)
-        m_pending.erase(it);
-    emit delivered(serial, success, output);
 }

@@ -1,13 +1,13 @@
 // Types prepared texts into phones through the companion app's input method:
-// one broadcast per phone, for that phone alone (the device controller's
-// variants that are not repeated on the group), so the text travels as data
-// (Base64), never as phone shell syntax. Reports each phone's answer.
+// one broadcast per phone, for that phone alone (not repeated on the group),
+// each a job of its own, so the text travels as data (Base64), never as
+// phone shell syntax. Reports each phone's answer.
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class AdbCommandBridge;
 class QmlDevice;
@@ -22,17 +22,16 @@ public:
 
     // With the input method mode (the "adbKeyboard" setting) under the
     // controller's text tag, else its paste tag. False when nothing was sent:
-    // an empty text, or no device or controller.
+    // an empty text, no device or controller, or no command service.
     bool send(QmlDevice *device, const QString &text, bool viaInputMethod);
+
+    // The adb arguments of the broadcast that types `text` on the phone.
+    static QStringList broadcastArguments(const QString &text);
 
 signals:
     // One answer of a phone to a text sent here.
     void delivered(const QString &serial, bool success, const QString &output);
 
 private:
-    void onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success);
-
     QPointer<AdbCommandBridge> m_commandService;
-    // Texts sent per controller tag and not answered yet.
-    QHash<QString, int> m_pending;
 };

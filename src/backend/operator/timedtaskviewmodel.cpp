@@ -2,6 +2,8 @@
 
 #include "bridge.h"
 #include "devicelist/devicelistmodel.h"
+#include "operations/commandunits.h"
+#include "operations/job.h"
 #include "operator/deviceonline.h"
 #include "services/adbcommandbridge.h"
 
@@ -38,8 +40,6 @@ TimedTaskViewModel::TimedTaskViewModel(DeviceListModel *devices, AdbCommandBridg
     , m_devices(devices)
     , m_commandService(commands)
 {
-    if (m_commandService)
-        connect(m_commandService, &AdbCommandBridge::commandResult, this, &TimedTaskViewModel::onCommandResult);
 }
 
 TimedTaskViewModel::~TimedTaskViewModel() = default;
@@ -313,7 +313,21 @@ void TimedTaskViewModel::run(int id)
         return;
     for (const QString &serial : qAsConst(targets))
         t->busy.insert(serial);
-    m_commandService->runAsync(tagOf(t->type, id), targets, args);
+    operations::Job *job = m_commandService->createJob(QStringLiteral("timed-task"), tagOf(t->type, id),
+                                                       operations::commandUnits(targets, args));
+    t->jobs << job;
+    connect(job, &operations::Job::stepFinished, this,
+            [this, id, job](int unit, const operations::Step &, const QString &output, bool success) {
+                onAnswer(id, job->unit(unit).serial, output, success);
+            });
+    // A command dropped unanswered (the command service's cancel) holds its phone no longer.
+    connect(job, &operations::Job::unitDropped, this,
+            [this, id, job](int unit) { onDropped(id, job->unit(unit).serial); });
+    connect(job, &operations::Job::finished, this, [this, id, job] {
+        if (Task *task = find(id))
+            task->jobs.removeAll(job);
+    });
+    job->start();
 }
 
 QStringList TimedTaskViewModel::argumentsOf(const Task &task) const
@@ -351,14 +365,18 @@ void TimedTaskViewModel::removeTask(int id)
     const int row = rowOf(id);
     if (row < 0)
         return;
-    const QString tag = tagOf(m_tasks[size_t(row)].type, id);
+    const QList<QPointer<operations::Job>> jobs = m_tasks[size_t(row)].jobs;
     beginRemoveRows({}, row, row);
     m_tasks.erase(m_tasks.begin() + row);
     endRemoveRows();
     emit countChanged();
     // Its commands still waiting in the queue are dropped; a running one finishes unheard.
-    if (m_commandService)
-        m_commandService->cancel(tag);
+    for (const QPointer<operations::Job> &job : jobs) {
+        if (!job)
+            continue;
+        disconnect(job, nullptr, this, nullptr);
+        job->dropWaiting();
+    }
 }
 
 void TimedTaskViewModel::removeTasksForDevices(const QStringList &serials)
@@ -399,13 +417,18 @@ QVariantList TimedTaskViewModel::resultsOf(const Task &task)
     return out;
 }
 
-void TimedTaskViewModel::onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success)
+void TimedTaskViewModel::onAnswer(int id, const QString &serial, const QString &output, bool success)
 {
-    const int id = taskIdOfTag(tag);
-    Task *t = id < 0 ? nullptr : find(id);
+    Task *t = find(id);
     if (!t)
         return;
     t->busy.remove(serial);
     t->lastResults.insert(serial, {success, output.section(QLatin1Char('\n'), 0, 0).trimmed()});
     notify(id, {TaskResultsRole});
+}
+
+void TimedTaskViewModel::onDropped(int id, const QString &serial)
+{
+    if (Task *t = find(id))
+        t->busy.remove(serial);
 }

@@ -1,9 +1,9 @@
 // The timed tasks: one command (a shell command of the shell table or a key
 // press) repeated on a fixed set of phones on its own timer, with a first
-// delay, an interval, a repeat count and a random extra delay per run. In
-// memory only. A run is not queued again on a phone whose previous run of the
-// same task has not answered yet, and a phone that left the device list drops
-// out of the task. User-interface thread only.
+// delay, an interval, a repeat count and a random extra delay per run; each
+// run on its phones is a job. In memory only. A run is not queued again on a
+// phone whose previous run of the same task has not answered yet, and a phone
+// that left the device list drops out of the task. User-interface thread only.
 #pragma once
 
 #include "operator/shellviewmodel.h"
@@ -20,6 +20,9 @@
 
 class AdbCommandBridge;
 class DeviceListModel;
+namespace operations {
+class Job;
+}
 
 class TimedTaskViewModel : public QAbstractListModel
 {
@@ -84,7 +87,7 @@ public:
     // The wait before a run: begin plus `fraction` (0 ≤ fraction < 1) of the
     // span to end; begin alone when end is not above it. Negative bounds count as 0.
     static int drawWait(int delayBegin, int delayEnd, double fraction);
-    // The tag a task's commands run under, and the task id in such a tag (-1 for other tags).
+    // The tag a task's jobs run under, and the task id in such a tag (-1 for other tags).
     static QString tagOf(int type, int id);
     static int taskIdOfTag(const QString &tag);
 
@@ -122,6 +125,7 @@ private:
         QSet<QString> busy;     // phones whose command of this task has not answered yet
         QSet<QString> departed; // phones that left the device list
         QMap<QString, Result> lastResults;
+        QList<QPointer<operations::Job>> jobs; // runs not ended yet
     };
 
     int addTask(int type, int repeat, int startTime, int interval, int delayBegin, int delayEnd,
@@ -136,7 +140,8 @@ private:
     void run(int id);
     QStringList argumentsOf(const Task &task) const;
     static QVariantList resultsOf(const Task &task);
-    void onCommandResult(const QString &tag, const QString &serial, const QString &output, bool success);
+    void onAnswer(int id, const QString &serial, const QString &output, bool success);
+    void onDropped(int id, const QString &serial);
 
     QPointer<DeviceListModel> m_devices;
     QPointer<AdbCommandBridge> m_commandService;

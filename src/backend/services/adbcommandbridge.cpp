@@ -1,7 +1,7 @@
 #include "services/adbcommandbridge.h"
 
 #include "adbprocesstarget.h"
-#include "appidentity.h"
+#include "configtable.h"
 #include "childprocess.h"
 #include "operations/job.h"
 #include "operations/lane.h"
@@ -22,7 +22,6 @@ using operations::Unit;
 namespace {
 
 const QString kPushFileTag = QStringLiteral("push-file");
-const QString kDefaultRemoteDir = QStringLiteral("/sdcard/Download/");
 
 QString joined(const QStringList &args)
 {
@@ -270,14 +269,14 @@ void AdbCommandBridge::pushFiles(const QString &tag, const QStringList &serials,
                                  const QString &remoteDir, bool randomName)
 {
     if (tag == kPushFileTag)
-        randomName = varelSettings()->value(QStringLiteral("VarelConfig/pushRandomMediaFileName"), true).toBool();
+        randomName = config::value<bool>(config::Key::PushRandomMediaFileName);
     if (serials.isEmpty() || fileUrls.isEmpty()) {
         emit pushFinished(tag);
         return;
     }
     operations::PushPlan plan;
     plan.files = fileUrls;
-    plan.folder = remoteDir.isEmpty() ? kDefaultRemoteDir : remoteDir;
+    plan.folder = remoteDir.isEmpty() ? QString::fromLatin1(config::kDefaultPushFolder) : remoteDir;
     plan.randomMediaNames = randomName;
     startJob(QStringLiteral("push"), tag, operations::pushUnits(serials, plan), false);
 }

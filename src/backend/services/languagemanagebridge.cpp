@@ -1,7 +1,8 @@
 #include "services/languagemanagebridge.h"
 
-#include "appidentity.h"
+#include "configtable.h"
 #include "datapaths.h"
+#include "settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,11 +17,14 @@ namespace {
 
 const QString kChinese = QStringLiteral("zh_CN");
 const QString kEnglish = QStringLiteral("en");
-const QString kLanguageKey = QStringLiteral("VarelConfig/language");
-
-qreal percentScale(const QString &key)
+qreal percentScale(config::Key key)
 {
-    return LanguageManageBridge::scaleFor(varelSettings()->value(key, 100).toInt());
+    return LanguageManageBridge::scaleFor(config::value<int>(key));
+}
+
+int defaultSidebarWidth()
+{
+    return config::fallback<int>(config::Key::SidebarWidth);
 }
 
 // The sidebar may take at most this share of the screen, so the grid keeps
@@ -60,7 +64,7 @@ QString LanguageManageBridge::getLanguageName(const QString &code) const
 
 QString LanguageManageBridge::getCurrentLanguage() const
 {
-    const QString code = varelSettings()->value(kLanguageKey).toString();
+    const QString code = config::value<QString>(config::Key::Language);
     return code.isEmpty() ? kChinese : code;
 }
 
@@ -77,9 +81,9 @@ QString LanguageManageBridge::translationFilePath(const QString &code)
 int LanguageManageBridge::sidebarWidthFor(int stored, int screenWidth)
 {
     if (stored < kMinSidebarWidth)
-        return kDefaultSidebarWidth;
+        return defaultSidebarWidth();
     if (screenWidth <= 0)
-        return std::min(stored, kDefaultSidebarWidth * 2);
+        return std::min(stored, defaultSidebarWidth() * 2);
     const int most = std::max(kMinSidebarWidth, screenWidth / kSidebarScreenDivisor);
     return std::min(stored, most);
 }
@@ -135,11 +139,8 @@ void LanguageManageBridge::setQmlEngine(QQmlEngine *engine)
 
 void LanguageManageBridge::setCurrentLanguage(const QString &code)
 {
-    {
-        auto settings = varelSettings();
-        settings->setValue(kLanguageKey, code);
-        settings->sync();
-    }
+    config::write(config::Key::Language, code);
+    varelSettings()->sync();
     installTranslator(code);
     if (m_engine)
         m_engine->retranslate();
@@ -149,17 +150,17 @@ void LanguageManageBridge::setCurrentLanguage(const QString &code)
 
 qreal LanguageManageBridge::getMenuScale() const
 {
-    return percentScale(QStringLiteral("VarelConfig/menuScale"));
+    return percentScale(config::Key::MenuScale);
 }
 
 qreal LanguageManageBridge::getWindowScale() const
 {
-    return percentScale(QStringLiteral("VarelConfig/windowScale"));
+    return percentScale(config::Key::WindowScale);
 }
 
 int LanguageManageBridge::getSidebarWidth() const
 {
-    const int width = varelSettings()->value(QStringLiteral("VarelConfig/sidebarWidth"), kDefaultSidebarWidth).toInt();
+    const int width = config::value<int>(config::Key::SidebarWidth);
     const QScreen *screen = QGuiApplication::primaryScreen();
     return sidebarWidthFor(width, screen ? screen->availableGeometry().width() : 0);
 }

@@ -18,7 +18,6 @@ class LanguageManageBridge : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultSidebarWidth = 326;
     static constexpr int kMinSidebarWidth = 100;
     // Stored scales outside this range (hand edits, other versions) are
     // brought to its nearest end; 0 or less still means 100.

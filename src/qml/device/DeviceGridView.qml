@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
+import "../component"
 import "GridLogic.js" as GridLogic
 
 // The grid of every phone of the filtered, sorted view. Only tiles near the
@@ -179,7 +180,7 @@ Item {
         onWidthChanged: Qt.callLater(root.fixContentHeight)
         onHeightChanged: Qt.callLater(root.fixContentHeight)
 
-        interactive: !frameSelect.active
+        interactive: !bandLayer.active
         ScrollBar.vertical: FluentScrollBar {
             id: verticalBar
             objectName: "gridScrollBar"
@@ -212,18 +213,8 @@ Item {
     // ---- the rubber band
 
     property bool frameSelectEnabled: config ? config.mouseFrameSelect : true
-    readonly property alias frameSelectActive: frameSelect.active
-    readonly property alias selectionBox: selectionBox
-    property int autoScrollDirection: 0
-    readonly property int edgeThreshold: 30
-    readonly property int autoScrollStep: 30
-    readonly property int beginCheckXMargin: 5
-    readonly property int filterYMargin: 10
-
-    FrameSelectController {
-        id: frameSelect
-        model: root.model
-    }
+    readonly property alias frameSelectActive: bandLayer.active
+    readonly property alias selectionBox: bandLayer.box
 
     function onScrollBar(localPos) {
         if (!verticalBar.visible || verticalBar.width <= 0)
@@ -236,121 +227,19 @@ Item {
             return false
         return beginSelectCheck(root.mapToItem(null, localPos.x, localPos.y), modifiers)
     }
-    function clampToGrid(localPos) {
-        return Qt.point(Math.min(Math.max(localPos.x, -beginCheckXMargin), width + beginCheckXMargin),
-                        Math.min(Math.max(localPos.y, -filterYMargin), height + filterYMargin))
-    }
-    function recomputeBand() {
-        if (!frameSelect.active || !bandLayer.moved)
-            return
-        var p = bandLayer.pointer
-        var a = bandLayer.anchorContent
-        var py = p.y + gridView.contentY
-        var rect = Qt.rect(Math.min(a.x, p.x), Math.min(a.y, py), Math.abs(p.x - a.x), Math.abs(py - a.y))
-        frameSelect.update(rect, Math.abs(p.x - bandLayer.anchorLocal.x), Math.abs(p.y - bandLayer.anchorLocal.y),
-                           gridView.width, cellWidth, cellHeight)
-        // The box: the anchor follows the content, clipped to the viewport.
-        var ay = a.y - gridView.contentY
-        var x1 = Math.max(0, Math.min(a.x, p.x)), x2 = Math.min(gridView.width, Math.max(a.x, p.x))
-        var y1 = Math.max(0, Math.min(ay, p.y)), y2 = Math.min(gridView.height, Math.max(ay, p.y))
-        selectionBox.x = x1
-        selectionBox.y = y1
-        selectionBox.width = Math.max(0, x2 - x1)
-        selectionBox.height = Math.max(0, y2 - y1)
-        selectionBox.visible = selectionBox.width > 0 && selectionBox.height > 0
-        var canScroll = exactContentHeight > gridView.height
-        if (!canScroll)
-            autoScrollDirection = 0
-        else if (p.y < edgeThreshold)
-            autoScrollDirection = -1
-        else if (p.y > gridView.height - edgeThreshold)
-            autoScrollDirection = 1
-        else
-            autoScrollDirection = 0
-    }
-    function endBand() {
-        autoScrollDirection = 0
-        selectionBox.visible = false
-        if (frameSelect.active)
-            frameSelect.end()
-    }
-    onFrameSelectEnabledChanged: if (!frameSelectEnabled) endBand()
 
-    Connections {
-        target: gridView
-        function onContentYChanged() { if (frameSelect.active) Qt.callLater(root.recomputeBand) }
-    }
-
-    Timer {
-        id: autoScroll
-        interval: 20
-        repeat: true
-        running: root.autoScrollDirection !== 0 && frameSelect.active
-        onTriggered: {
-            var next = GridLogic.clampContentY(gridView.contentY + root.autoScrollDirection * root.autoScrollStep,
-                                               root.exactContentHeight, gridView.height)
-            if (next !== gridView.contentY)
-                gridView.contentY = next
-        }
-    }
-
-    MouseArea {
+    RubberBand {
         id: bandLayer
         objectName: "rubberBandLayer"
-        anchors.fill: parent
-        z: 50
+        boxName: "selectionBox"
         enabled: root.frameSelectEnabled
-        acceptedButtons: Qt.LeftButton
-        // A click without a drag reaches the tile below.
-        propagateComposedEvents: true
-        preventStealing: true
-        property point anchorLocal: Qt.point(0, 0)
-        property point anchorContent: Qt.point(0, 0)
-        property point pointer: Qt.point(0, 0)
-        property bool moved: false
-        property bool wasDragging: false
-
-        onPressed: function (mouse) {
-            wasDragging = false
-            moved = false
-            if (!root.bandBeginCheck(Qt.point(mouse.x, mouse.y), mouse.modifiers)) {
-                mouse.accepted = false
-                return
-            }
-            anchorLocal = Qt.point(mouse.x, mouse.y)
-            anchorContent = Qt.point(mouse.x, mouse.y + gridView.contentY)
-            pointer = anchorLocal
-            frameSelect.begin((mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) !== 0)
-        }
-        onPositionChanged: function (mouse) {
-            if (!frameSelect.active)
-                return
-            pointer = root.clampToGrid(Qt.point(mouse.x, mouse.y))
-            // Below 4 px the press is still a click on the tile.
-            if (!moved && Math.abs(pointer.x - anchorLocal.x) <= 4 && Math.abs(pointer.y - anchorLocal.y) <= 4)
-                return
-            moved = true
-            wasDragging = true
-            root.recomputeBand()
-        }
-        onReleased: root.endBand()
-        onCanceled: root.endBand()
-        onClicked: function (mouse) { mouse.accepted = wasDragging }
-        onDoubleClicked: function (mouse) { mouse.accepted = false }
-        onPressAndHold: function (mouse) { mouse.accepted = false }
-    }
-
-    Item {
-        id: selectionBox
-        objectName: "selectionBox"
-        visible: false
-        z: 60
-        Rectangle { anchors.fill: parent; color: FluentTheme.controlAccent; opacity: 0.3 }
-        Rectangle {
-            anchors.fill: parent
-            color: "transparent"
-            border.width: 2
-            border.color: FluentTheme.controlAccentHovered
+        model: root.model
+        targetAt: function (x, y, modifiers) { return root.bandBeginCheck(Qt.point(x, y), modifiers) ? gridView : null }
+        canScroll: function () { return root.exactContentHeight > gridView.height }
+        scrollBy: function (direction) {
+            var next = GridLogic.clampContentY(gridView.contentY + direction * 30, root.exactContentHeight, gridView.height)
+            if (next !== gridView.contentY)
+                gridView.contentY = next
         }
     }
 }

@@ -243,7 +243,7 @@ Item {
     }
 
     function windowsAvailable() {
-        return typeof mainWindow !== "undefined" && mainWindow && typeof mainWindow.showSingleWindow === "function"
+        return typeof mainWindow !== "undefined" && mainWindow && !!mainWindow.deviceWindowManager
     }
 
     function runClickRules(button, modifiers) {
@@ -266,7 +266,7 @@ Item {
             device.select = true
         if (!windowsAvailable())
             return
-        mainWindow.showSingleWindow(device)
+        mainWindow.deviceWindowManager.showWindow(device)
         if (config && config.singleWindowAutoHostControl && mirroring && !device.hostControl)
             grid.toggleHost(device)
     }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
+import "../component"
 
 // The multi-group form of the group panel: one section per group ("All" and
 // "Ungrouped" included) with the numbers of its phones as small tiles to
@@ -131,14 +132,9 @@ Column {
     }
 
     // ---- the rubber band over one section's number tiles
-    readonly property bool bandActive: bandSelect.active
-    readonly property alias bandBox: bandBox
+    readonly property bool bandActive: bandLayer.active
+    readonly property alias bandBox: bandLayer.box
     property var bandSection: null
-    property int bandScroll: 0
-    readonly property int bandEdge: 30
-    readonly property int bandStep: 20
-
-    FrameSelectController { id: bandSelect }
 
     // The expanded section whose tile area, widened by 5 px and 10 px, holds the point (in `outer`).
     function bandTargetAt(x, y) {
@@ -159,104 +155,48 @@ Column {
         var p = bar.mapFromItem(outer, x, y)
         return p.x >= 0 && p.y >= 0 && p.x < bar.width && p.y < bar.height
     }
-    function bandBegin(x, y, modifiers) {
+    function bandBegin(x, y) {
         if (!config || !config.mouseFrameSelect || onBoardScrollBar(x, y))
-            return false
+            return null
         var s = bandTargetAt(x, y)
         if (!s)
-            return false
-        var g = s.tileArea
-        var p = g.mapFromItem(outer, x, y)
+            return null
         bandSection = s
-        bandLayer.anchorLocal = p
-        bandLayer.anchorContent = Qt.point(p.x, p.y + g.contentY)
-        bandLayer.pointer = p
-        bandSelect.model = s.tiles
-        bandSelect.begin((modifiers & (Qt.ControlModifier | Qt.ShiftModifier)) !== 0)
-        return true
+        bandLayer.model = s.tiles
+        return s.tileArea
     }
-    // Pointer and anchor in the target's content coordinates: scrolling keeps extending the box.
-    function bandRecompute() {
-        var s = bandSection
-        if (!bandSelect.active || !bandLayer.moved || !s)
-            return
-        var g = s.tileArea
-        var p = bandLayer.pointer
-        var a = bandLayer.anchorContent
-        var py = p.y + g.contentY
-        bandSelect.update(Qt.rect(Math.min(a.x, p.x), Math.min(a.y, py), Math.abs(p.x - a.x), Math.abs(py - a.y)),
-                          Math.abs(p.x - bandLayer.anchorLocal.x), Math.abs(p.y - bandLayer.anchorLocal.y),
-                          g.width, g.cellWidth, g.cellHeight)
-        // The visible box: clipped to the tile area and to the column's viewport.
-        var top = g.mapToItem(outer, 0, 0)
-        var ay = a.y - g.contentY
-        var x1 = Math.max(0, Math.min(a.x, p.x)), x2 = Math.min(g.width, Math.max(a.x, p.x))
-        var y1 = Math.max(0, Math.min(ay, p.y)), y2 = Math.min(g.height, Math.max(ay, p.y))
-        var bx1 = Math.max(0, top.x + x1), bx2 = Math.min(outer.width, top.x + x2)
-        var by1 = Math.max(0, top.y + y1), by2 = Math.min(outer.height, top.y + y2)
-        bandBox.x = bx1
-        bandBox.y = by1
-        bandBox.width = Math.max(0, bx2 - bx1)
-        bandBox.height = Math.max(0, by2 - by1)
-        bandBox.visible = bandBox.width > 0 && bandBox.height > 0
-        // Near the edges of what is visible of the tiles, scroll: the tiles first, then the column.
-        var visTop = Math.max(0, -top.y), visBottom = Math.min(g.height, outer.height - top.y)
-        var canTiles = g.contentHeight > g.height
-        var canOuter = outer.contentHeight > outer.height
-        if (!canTiles && !canOuter)
-            bandScroll = 0
-        else if (p.y < visTop + bandEdge)
-            bandScroll = -1
-        else if (p.y > visBottom - bandEdge)
-            bandScroll = 1
-        else
-            bandScroll = 0
-    }
-    function bandScrollStep() {
+    // Near an edge: the tiles scroll first, then the column, no further than the section's own ends.
+    function bandScrollStep(direction) {
         var s = bandSection
         if (!s)
             return
         var g = s.tileArea
+        var step = 20
         var maxTiles = Math.max(0, g.contentHeight - g.height)
-        if (bandScroll < 0) {
+        if (direction < 0) {
             if (g.contentY > 0)
-                g.contentY = Math.max(0, g.contentY - bandStep)
+                g.contentY = Math.max(0, g.contentY - step)
             else { // no further than the section's own top
                 var secTop = s.mapToItem(outer, 0, 0).y
                 if (secTop < 0)
-                    outer.contentY = Math.max(0, outer.contentY + secTop, outer.contentY - bandStep)
+                    outer.contentY = Math.max(0, outer.contentY + secTop, outer.contentY - step)
             }
-        } else if (bandScroll > 0) {
+        } else if (direction > 0) {
             if (g.contentY < maxTiles)
-                g.contentY = Math.min(maxTiles, g.contentY + bandStep)
+                g.contentY = Math.min(maxTiles, g.contentY + step)
             else { // until the section's bottom shows
                 var bottom = s.mapToItem(outer, 0, s.height).y - outer.height
                 var maxOuter = Math.max(0, outer.contentHeight - outer.height)
                 if (bottom > 0)
-                    outer.contentY = Math.min(maxOuter, outer.contentY + Math.min(bandStep, bottom))
+                    outer.contentY = Math.min(maxOuter, outer.contentY + Math.min(step, bottom))
             }
         }
-        Qt.callLater(bandRecompute)
     }
     function bandEnd() {
-        bandScroll = 0
-        bandBox.visible = false
         var s = bandSection
         bandSection = null
-        if (bandSelect.active)
-            bandSelect.end()
         if (s)
             s.updateGroupCheckState()
-    }
-    Connections {
-        target: board.config
-        function onMouseFrameSelectChanged() { if (!board.config.mouseFrameSelect) board.bandEnd() }
-    }
-    Timer {
-        interval: 20
-        repeat: true
-        running: board.bandScroll !== 0 && bandSelect.active
-        onTriggered: board.bandScrollStep()
     }
 
     Row {
@@ -268,7 +208,7 @@ Column {
             height: 30
             text: qsTr("Add Group")
             onClicked: if (board.mainWindow)
-                           board.mainWindow.showGroupNameInput(false, 0, qsTr("Group") + Math.max(sectionRepeater.count - 1, 1))
+                           board.mainWindow.popups.showGroupNameInput(false, 0, qsTr("Group") + Math.max(sectionRepeater.count - 1, 1))
         }
         FluentCheckBox {
             objectName: "groupSortByNameBox"
@@ -313,7 +253,7 @@ Column {
         clip: true
         interactive: false
         contentHeight: sections.height
-        onContentYChanged: if (board.bandActive) Qt.callLater(board.bandRecompute)
+        onContentYChanged: if (board.bandActive) Qt.callLater(bandLayer.recompute)
         ScrollBar.vertical: FluentScrollBar { interactive: !board.bandActive }
         WheelHandler {
             enabled: !board.bandActive
@@ -480,7 +420,7 @@ Column {
                                 visible: section.userGroup
                                 anchors.verticalCenter: parent.verticalCenter
                                 iconCode: "\ue837"
-                                onClicked: board.mainWindow.showGroupNameInput(true, section.groupId, GroupViewModel.getGroupName(section.groupId))
+                                onClicked: board.mainWindow.popups.showGroupNameInput(true, section.groupId, GroupViewModel.getGroupName(section.groupId))
                                 FluentToolTip { visible: parent.hovered; text: qsTr("Edit group") }
                             }
                             FluentIconButton {
@@ -488,7 +428,7 @@ Column {
                                 visible: section.userGroup
                                 anchors.verticalCenter: parent.verticalCenter
                                 iconCode: "\ue66d"
-                                onClicked: board.mainWindow.showGroupDeleteConfirm(section.groupId, GroupViewModel.getGroupName(section.groupId))
+                                onClicked: board.mainWindow.popups.showGroupDeleteConfirm(section.groupId, GroupViewModel.getGroupName(section.groupId))
                                 FluentToolTip { visible: parent.hovered; text: qsTr("Delete group") }
                             }
                             FluentIconButton {
@@ -521,7 +461,6 @@ Column {
                         cellWidth: 36
                         cellHeight: 30
                         model: tileProxy
-                        onContentYChanged: if (board.bandSection === section) Qt.callLater(board.bandRecompute)
                         WheelHandler {
                             enabled: !board.bandActive
                             onWheel: function (event) {
@@ -565,7 +504,7 @@ Column {
                                 onDoubleClicked: {
                                     if (board.mainWindow) {
                                         board.mainWindow.selectOne(parent.device.serial)
-                                        board.mainWindow.showSingleWindow(parent.device)
+                                        board.mainWindow.deviceWindowManager.showWindow(parent.device)
                                     }
                                 }
                             }
@@ -576,61 +515,19 @@ Column {
         }
 
         // Above the sections, in the column's own coordinates (not its content).
-        MouseArea {
+        RubberBand {
             id: bandLayer
             objectName: "boardBandLayer"
+            boxName: "boardSelectionBox"
             parent: outer
-            anchors.fill: parent
-            z: 50
             enabled: board.config ? board.config.mouseFrameSelect : true
-            acceptedButtons: Qt.LeftButton
-            // A click without a drag reaches the tile below.
-            propagateComposedEvents: true
-            preventStealing: true
-            property point anchorLocal: Qt.point(0, 0)
-            property point anchorContent: Qt.point(0, 0)
-            property point pointer: Qt.point(0, 0)
-            property bool moved: false
-            property bool wasDragging: false
-            onPressed: function (mouse) {
-                wasDragging = false
-                moved = false
-                mouse.accepted = board.bandBegin(mouse.x, mouse.y, mouse.modifiers)
+            targetAt: function (x, y) { return board.bandBegin(x, y) }
+            canScroll: function () {
+                var g = board.bandSection ? board.bandSection.tileArea : null
+                return (g && g.contentHeight > g.height) || outer.contentHeight > outer.height
             }
-            onPositionChanged: function (mouse) {
-                var s = board.bandSection
-                if (!bandSelect.active || !s)
-                    return
-                var p = s.tileArea.mapFromItem(outer, mouse.x, mouse.y)
-                pointer = Qt.point(Math.min(Math.max(p.x, -5), s.tileArea.width + 5),
-                                   Math.min(Math.max(p.y, -10), s.tileArea.height + 10))
-                // Below 4 px the press is still a click on the tile.
-                if (!moved && Math.abs(pointer.x - anchorLocal.x) <= 4 && Math.abs(pointer.y - anchorLocal.y) <= 4)
-                    return
-                moved = true
-                wasDragging = true
-                board.bandRecompute()
-            }
-            onReleased: board.bandEnd()
-            onCanceled: board.bandEnd()
-            onClicked: function (mouse) { mouse.accepted = wasDragging }
-            onDoubleClicked: function (mouse) { mouse.accepted = false }
-            onPressAndHold: function (mouse) { mouse.accepted = false }
-        }
-
-        Item {
-            id: bandBox
-            objectName: "boardSelectionBox"
-            parent: outer
-            visible: false
-            z: 60
-            Rectangle { anchors.fill: parent; color: FluentTheme.controlAccent; opacity: 0.3 }
-            Rectangle {
-                anchors.fill: parent
-                color: "transparent"
-                border.width: 2
-                border.color: FluentTheme.controlAccentHovered
-            }
+            scrollBy: function (direction) { board.bandScrollStep(direction) }
+            onEnded: board.bandEnd()
         }
     }
 }

@@ -98,7 +98,7 @@ Column {
             enabled: combo.currentIndex > 1
             onClicked: {
                 var id = view.groupIdAt(combo.currentIndex)
-                view.mainWindow.showGroupDeleteConfirm(id, GroupViewModel.getGroupName(id), function (groupId) {
+                view.mainWindow.popups.showGroupDeleteConfirm(id, GroupViewModel.getGroupName(id), function (groupId) {
                     GroupViewModel.removeGroup(groupId)
                     combo.currentIndex = 0
                     view.chooseRow(0)
@@ -113,7 +113,7 @@ Column {
             enabled: combo.currentIndex > 1
             onClicked: {
                 var id = view.groupIdAt(combo.currentIndex)
-                view.mainWindow.showGroupNameInput(true, id, GroupViewModel.getGroupName(id))
+                view.mainWindow.popups.showGroupNameInput(true, id, GroupViewModel.getGroupName(id))
             }
             FluentToolTip { visible: parent.hovered; text: qsTr("Edit Group") }
         }
@@ -129,7 +129,7 @@ Column {
 
     function prefillAdd() {
         if (mainWindow)
-            mainWindow.showGroupNameInput(false, 0, qsTr("Group") + (groupModel.rowCount() - 1))
+            mainWindow.popups.showGroupNameInput(false, 0, qsTr("Group") + (groupModel.rowCount() - 1))
     }
 
     GroupSearchBar {
@@ -217,7 +217,7 @@ Column {
                         return
                     row.device.select = true
                     if (view.mainWindow)
-                        view.mainWindow.showSingleWindow(row.device)
+                        view.mainWindow.deviceWindowManager.showWindow(row.device)
                 }
             }
             FluentToolTip { visible: rowHover.containsMouse && nameText.truncated; delay: 500; text: nameText.text }

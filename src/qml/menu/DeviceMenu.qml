@@ -77,7 +77,7 @@ FluentMenu {
     FluentMenuItem {
         objectName: "menuVarelChat"
         text: qsTr("Varel chat")
-        onTriggered: if (root.mainWindow) root.mainWindow.showVarelChatForDevice(root.curDeviceViewModel)
+        onTriggered: if (root.mainWindow) root.mainWindow.deviceWindowManager.showVarelChatForDevice(root.curDeviceViewModel)
     }
 
     VarelActionsMenu { id: actionsMenu; mainWindow: root.mainWindow }
@@ -158,17 +158,17 @@ FluentMenu {
     FluentMenuItem {
         objectName: "menuModifyNumber"
         text: qsTr("Modify number")
-        onTriggered: if (root.mainWindow) root.mainWindow.showNumberInput(root.curDeviceViewModel)
+        onTriggered: if (root.mainWindow) root.mainWindow.popups.showNumberInput(root.curDeviceViewModel)
     }
     FluentMenuItem {
         objectName: "menuModifyName"
         text: qsTr("Modify name")
-        onTriggered: if (root.mainWindow) root.mainWindow.showNameInput(root.curDeviceViewModel)
+        onTriggered: if (root.mainWindow) root.mainWindow.popups.showNameInput(root.curDeviceViewModel)
     }
     FluentMenuItem {
         objectName: "menuPhoneParameters"
         text: qsTr("Phone parameters")
-        onTriggered: if (root.hasSelection() && root.mainWindow) root.mainWindow.showResolutionPopup()
+        onTriggered: if (root.hasSelection() && root.mainWindow) root.mainWindow.popups.showResolutionPopup()
     }
 
     FluentMenu {

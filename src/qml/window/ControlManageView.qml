@@ -123,14 +123,12 @@ Column {
     function setImageAdInterval(ms) { carousel.setInterval(ms) }
 
     function trigger(id) {
-        if (mainWindow && mainWindow.toggleOperatorWindow(id))
-            return
         if (id === "scriptManage")
             NativeDialog.openPath(NativeDialog.scriptsPath())
         else if (id === "setting")
             settingRequested()
-        else if (mainWindow && mainWindow.batchWindow(id))
-            mainWindow.toggleBatchWindow(id)
+        else if (mainWindow)
+            mainWindow.toolWindows.toggle(id)
     }
 
     function addGroup(text) { GroupViewModel.addGroup(text) }

@@ -714,8 +714,5 @@ FluentFramelessWindow {
     FluentToast {
         id: editorToast
         objectName: "passwordToast"
-        function showInfo(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xF167), "#0f7b0f", 1500) }
-        function showWarning(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xE7BA), "#f7630c", 2000) }
-        function showError(msg) { show(msg, FluentIconGlyph.fromCodePoint(0xEB90), "#c42b1c", 3000) }
     }
 }

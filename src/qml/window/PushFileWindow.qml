@@ -66,7 +66,7 @@ FluentFramelessWindow {
     }
 
     function rebuildTargets() {
-        targetSerials = mainWindow ? mainWindow.getSelectDeviceSerial() : []
+        targetSerials = DeviceListViewModel.selectedSerials
         viewModel.setTargets(targetSerials)
     }
 

@@ -91,7 +91,7 @@ FluentFramelessWindow {
         if (!mainWindow)
             return
         var serials = DeviceListViewModel.getSelectedDevicesSerials()
-        mainWindow.showVarelChatForDevice(serials.length === 1 ? DeviceListViewModel.getDeviceViewModelBySerial(serials[0]) : null)
+        mainWindow.deviceWindowManager.showVarelChatForDevice(serials.length === 1 ? DeviceListViewModel.getDeviceViewModelBySerial(serials[0]) : null)
     }
 
     function placeholder() {

@@ -3,7 +3,8 @@ import VarelGroupControl 1.0
 
 // Creates, shows, closes, rotates, decorates and tiles the device windows:
 // one window per phone (multi-window mode) or one shared window that shows
-// one phone at a time, and places the quick message window beside them.
+// one phone at a time; places the quick message window beside them and
+// opens the panel that manages them.
 // Windows have no parent window, so they stay up while the main window hides.
 QtObject {
     id: manager
@@ -22,6 +23,9 @@ QtObject {
 
     property Component windowComponent: Component { SingleWindowWindow { } }
     property Component chatComponent: Component { VarelChatWindow { objectName: "varelChatWindow" } }
+    // The single-window manager panel: made on first use with no parent; a closed panel is forgotten.
+    property var singleWindowManager: null
+    property Component panelComponent: Component { SingleWindowManagerWindow { } }
     property Timer layoutTimer: Timer {
         interval: 500
         onTriggered: manager.layoutAllWindows("tile")
@@ -393,9 +397,37 @@ QtObject {
         return singleWindowInstance
     }
 
+    function toggleSingleWindowManager() {
+        var panel = singleWindowManager
+        if (panel) {
+            if (panel.visible) {
+                panel.close()
+            } else {
+                panel.show()
+                panel.raise()
+            }
+            return
+        }
+        panel = panelComponent.createObject(null, { windowManager: manager, config: config })
+        if (!panel) {
+            console.warn("[qml] Failed to create SingleWindowManagerWindow:", panelComponent.errorString())
+            return
+        }
+        panel.closing.connect(function () {
+            if (manager.singleWindowManager === panel) {
+                manager.singleWindowManager = null
+                panel.destroy()
+            }
+        })
+        singleWindowManager = panel
+        panel.show()
+        panel.raise()
+    }
+
     // ---- the quick message window
 
     function showVarelChatForDevice(device) {
+        initialize()
         var chat = globalVarelChatWindow
         if (!chat)
             return

@@ -172,37 +172,7 @@ void Device::startServer()
     if (!m_server)
         return;
     m_startTimer.start();
-    Server::ServerParams p;
-    p.serial = m_params.serial;
-    p.serverLocalPath = m_params.serverLocalPath;
-    p.serverRemotePath = m_params.serverRemotePath;
-    p.localPort = m_params.localPort;
-    p.maxSize = m_params.maxSize;
-    p.bitRate = m_params.bitRate;
-    p.maxFps = m_params.maxFps;
-    p.videoSource = m_params.videoSource;
-    p.cameraFacing = m_params.cameraFacing;
-    p.cameraId = m_params.cameraId;
-    p.useReverse = m_params.useReverse;
-    p.captureOrientationLock = m_params.captureOrientationLock;
-    p.captureOrientation = m_params.captureOrientation;
-    p.stayAwake = isCameraMode() ? false : m_params.stayAwake;
-    p.serverVersion = m_params.serverVersion;
-    p.logLevel = m_params.logLevel;
-    p.codecOptions = m_params.codecOptions;
-    p.codecName = m_params.codecName;
-    p.crop = m_params.crop;
-    p.displayId = m_params.displayId;
-    p.newDisplay = m_params.newDisplay;
-    p.flexDisplay = m_params.flexDisplay;
-    p.vdDestroyContent = m_params.vdDestroyContent;
-    p.vdSystemDecorations = m_params.vdSystemDecorations;
-    p.displayImePolicy = m_params.displayImePolicy;
-    p.keepActive = m_params.keepActive;
-    p.control = true;
-    p.audio = m_params.audio;
-    p.scid = m_params.scid;
-    m_server->start(p);
+    m_server->start(serverParamsFor(m_params));
 }
 
 void Device::onServerStarted(bool success, const QString &deviceName, const QSize &size)

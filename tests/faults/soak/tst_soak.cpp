@@ -62,7 +62,7 @@ private slots:
     {
         m_phones = envInt("VAREL_SOAK_PHONES", 20);
         if (const int port = envInt("VAREL_SOAK_GRID_PORT", 0); port > 0)
-            MirrorManager::setNextPorts(quint16(port), MirrorManager::kLastPort - 200);
+            TunnelPorts::process().setNextPorts(quint16(port), TunnelPorts::kLastPort - 200);
         testsupport::PhoneSimFixture::Options o;
         o.phones = m_phones;
         o.size = QSize(360, 640);

@@ -7,6 +7,7 @@
 #include "appidentity.h"
 #include "devicelist/qmldevice.h"
 #include "discovery/devicemanager.h"
+#include "settingsstore.h"
 
 #include <QGuiApplication>
 #include <QSet>

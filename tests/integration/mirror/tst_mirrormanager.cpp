@@ -1,6 +1,7 @@
 // The mirror manager with eight simulated phones through the real adb:
 // starts on distinct ports, user stops, settings restarts, stand-alone
 // sessions beside grid sessions, and phones that drop off.
+#include "mirror/tunnelports.h"
 #include "mirrorworld.h"
 #include "render/qmlvideorenderer.h"
 
@@ -26,14 +27,14 @@ private slots:
 
     void eightPhonesMirrorOnDistinctPorts()
     {
-        const quint16 firstPort = MirrorManager::nextGridPort();
+        const quint16 firstPort = TunnelPorts::process().nextGridPort();
         for (int i = 0; i < kPhones; ++i)
             m_world.mirror->startMirror(m_world.sim->serial(i), false);
         for (int i = 0; i < kPhones; ++i) {
             QVERIFY2(m_world.waitForState(i, QmlDevice::Mirroring), qPrintable(m_world.sim->serial(i)));
             QVERIFY(m_world.mirror->isMirroring(m_world.sim->serial(i)));
         }
-        QCOMPARE(MirrorManager::nextGridPort(), quint16(firstPort + kPhones));
+        QCOMPARE(TunnelPorts::process().nextGridPort(), quint16(firstPort + kPhones));
         // Each phone was reached through its own host port.
         QSet<QString> ports;
         const QRegularExpression tcp(QStringLiteral("tcp:(\\d+)"));

@@ -5,6 +5,7 @@
 #include "appidentity.h"
 #include "online/updatebridge.h"
 #include "onlineserver.h"
+#include "settingsstore.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

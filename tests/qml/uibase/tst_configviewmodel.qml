@@ -108,6 +108,27 @@ TestCase {
         }
     }
 
+    // Every stored property of the object is a key of the backend's settings
+    // table, of the same kind, with the table's default on a fresh store.
+    function test_defaultsAreTheTables() {
+        createConfig()
+        var defaults = ConfigTable.defaults
+        var own = ["objectName", "category", "fileName"]
+        // Fix-ups fill these two from the program's folders at start.
+        var filledAtStart = ["localDataPath", "screenshotPath"]
+        var checked = 0
+        for (var name in config) {
+            if (typeof config[name] === "function" || own.indexOf(name) >= 0)
+                continue
+            verify(defaults.hasOwnProperty(name), name + " has no entry in the settings table")
+            compare(typeof config[name], typeof defaults[name], name)
+            if (filledAtStart.indexOf(name) < 0)
+                compare(config[name], defaults[name], name)
+            ++checked
+        }
+        compare(checked, 55)
+    }
+
     function test_freshStorePaths() {
         createConfig()
         compare(config.localDataPath, NativeDialog.localDataPath().replace(/\\/g, "/"))

@@ -62,6 +62,10 @@ TestCase {
         id: spyComponent
         SignalSpy {}
     }
+    Component {
+        id: toastComponent
+        FluentToast {}
+    }
 
     function cleanup() {
         FluentTheme.setThemeStyle(FluentTheme.Dark)
@@ -202,6 +206,30 @@ TestCase {
         var glyph = FluentIconGlyph.fromCodePoint(data.codePoint)
         verify(glyph.length > 0)
         verify(FontProbe.iconFontCovers(glyph))
+    }
+
+    // Every window's toast is this one: each helper's glyph is the mapped glyph of its
+    // classic code point, drawn by the embedded font, with its colour and time.
+    function test_toastHelpers_data() {
+        return [
+            { tag: "info", helper: "showInfo", codePoint: 0xF167, colour: "#0f7b0f", ms: 1500 },
+            { tag: "success", helper: "showSuccess", codePoint: 0xF167, colour: "#0f7b0f", ms: 1500 },
+            { tag: "warning", helper: "showWarning", codePoint: 0xE7BA, colour: "#f7630c", ms: 2000 },
+            { tag: "warn", helper: "showWarn", codePoint: 0xE7BA, colour: "#f7630c", ms: 2000 },
+            { tag: "error", helper: "showError", codePoint: 0xEB90, colour: "#c42b1c", ms: 3000 }
+        ]
+    }
+    function test_toastHelpers(data) {
+        var toast = createTemporaryObject(toastComponent, root)
+        toast[data.helper]("Saved")
+        tryCompare(toast, "opened", true)
+        compare(toast.message, "Saved")
+        compare(toast.iconCode, FluentIconGlyph.fromCodePoint(data.codePoint))
+        verify(FontProbe.iconFontCovers(toast.iconCode))
+        compare(toast.iconColor, data.colour)
+        wait(data.ms - 400)
+        compare(toast.visible, true, "closed before " + data.ms + " ms")
+        tryCompare(toast, "visible", false, 5000)
     }
 }
 }

@@ -3,6 +3,7 @@
 // test can prepare and read the settings store the way the backend does.
 #include "appidentity.h"
 #include "bridge.h"
+#include "settingsstore.h"
 
 #include <QFile>
 #include <QQmlEngine>

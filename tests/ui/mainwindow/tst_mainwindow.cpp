@@ -236,7 +236,7 @@ private slots:
         QmlDevice *d = m_world.device(2);
         QVERIFY(d);
         const QString serial = d->serial();
-        eval(QStringLiteral("showNumberInput(getDeviceViewModelBySerial('%1'))").arg(serial));
+        eval(QStringLiteral("popups.showNumberInput(getDeviceViewModelBySerial('%1'))").arg(serial));
         auto *field = popup("numberPopup")->findChild<QQuickItem *>(QStringLiteral("inputField"));
         QTRY_COMPARE(field->property("text").toString(), QString::number(d->number()));
         field->setProperty("text", QStringLiteral("1234567"));
@@ -246,7 +246,7 @@ private slots:
         QTRY_COMPARE(m_world.device(2)->number(), 77);
         QCOMPARE(toastText(), QStringLiteral("Operation completed"));
 
-        eval(QStringLiteral("showNameInput(getDeviceViewModelBySerial('%1'))").arg(serial));
+        eval(QStringLiteral("popups.showNameInput(getDeviceViewModelBySerial('%1'))").arg(serial));
         typeAndAccept("namePopup", QStringLiteral("Shelf 3 left"));
         QTRY_COMPARE(m_world.device(2)->name(), QStringLiteral("Shelf 3 left"));
         QCOMPARE(toastText(), QStringLiteral("Name changed to: Shelf 3 left"));
@@ -257,18 +257,19 @@ private slots:
     void groupPopups()
     {
         QVERIFY(groups());
-        eval(QStringLiteral("showGroupNameInput(false, 0, '')"));
+        eval(QStringLiteral("popups.showGroupNameInput(false, 0, '')"));
         QCOMPARE(popup("groupNamePopup")->property("title").toString(), QStringLiteral("Add group"));
         typeAndAccept("groupNamePopup", QStringLiteral("Farm A"));
         QTRY_VERIFY(groupIdNamed(QStringLiteral("Farm A")) > 0);
         const int id = groupIdNamed(QStringLiteral("Farm A"));
 
-        eval(QStringLiteral("showGroupNameInput(true, %1, 'Farm A')").arg(id));
+        eval(QStringLiteral("popups.showGroupNameInput(true, %1, 'Farm A')").arg(id));
         QCOMPARE(popup("groupNamePopup")->property("title").toString(), QStringLiteral("Edit group name"));
         typeAndAccept("groupNamePopup", QStringLiteral("Farm B"));
         QTRY_COMPARE(groupIdNamed(QStringLiteral("Farm B")), id);
 
-        eval(QStringLiteral("var seen = []; showGroupDeleteConfirm(%1, 'Farm B', function (g) { seen.push(g) })").arg(id));
+        eval(QStringLiteral("var seen = []; popups.showGroupDeleteConfirm(%1, 'Farm B', function (g) { seen.push(g) })")
+                 .arg(id));
         QObject *confirm = popup("groupDeletePopup");
         QTRY_VERIFY(confirm->property("opened").toBool());
         QCOMPARE(confirm->property("message").toString(),
@@ -276,10 +277,10 @@ private slots:
         auto *cancel = confirm->findChild<QQuickItem *>(QStringLiteral("cancelButton"));
         QTest::mouseClick(m_world.window, Qt::LeftButton, Qt::NoModifier, MainWindowWorld::at(cancel, 0.5, 0.5));
         QTRY_VERIFY(!confirm->property("opened").toBool());
-        QCOMPARE(eval(QStringLiteral("pendingGroupId")).toInt(), 0);
+        QCOMPARE(eval(QStringLiteral("popups.pendingGroupId")).toInt(), 0);
         QCOMPARE(groupIdNamed(QStringLiteral("Farm B")), id);
 
-        eval(QStringLiteral("showGroupDeleteConfirm(%1, 'Farm B')").arg(id));
+        eval(QStringLiteral("popups.showGroupDeleteConfirm(%1, 'Farm B')").arg(id));
         QTRY_VERIFY(confirm->property("opened").toBool());
         QTest::qWait(200);
         const QString file = QStringLiteral(SCREENSHOT_DIR "/mainwindow-delete-group.png");

@@ -263,7 +263,7 @@ private slots:
         QVERIFY(click(w, item(popup, QStringLiteral("addShellOkButton"))));
         QTRY_VERIFY(!popup->property("opened").toBool());
         QTRY_VERIFY(item(w, QStringLiteral("shellCommand_13")));
-        QCOMPARE(eval(QStringLiteral("adbCommands.length")).toInt(), 13);
+        QCOMPARE(eval(QStringLiteral("adbCommandMenu.commands.length")).toInt(), 13);
 
         // Edit mode: buttons do not run; dragging the first behind the third
         // puts it third, in the command grid too; a delete mark removes one.
@@ -283,7 +283,7 @@ private slots:
                                          ".slice(0, 4).join(',')"))
                          .toString(),
                      QStringLiteral("2,3,1,4"));
-        QCOMPARE(eval(QStringLiteral("adbCommands[2].id")).toString(), QStringLiteral("1"));
+        QCOMPARE(eval(QStringLiteral("adbCommandMenu.commands[2].id")).toString(), QStringLiteral("1"));
         QVERIFY(click(w, item(w, QStringLiteral("deleteCommand_13"))));
         QTRY_VERIFY(!item(w, QStringLiteral("shellCommand_13")));
         // A run would be told in the output at once.
@@ -301,17 +301,18 @@ private slots:
     // The main window's command grid is the shell table: labels, order and the command run.
     void commandGridUsesTheShellTable()
     {
-        QCOMPARE(eval(QStringLiteral("adbCommands.length")).toInt(),
+        QCOMPARE(eval(QStringLiteral("adbCommandMenu.commands.length")).toInt(),
                  eval(QStringLiteral("shellViewModel.count")).toInt());
-        QCOMPARE(eval(QStringLiteral("adbCommands.filter(function (c) { return c.id === '10' })[0].text")).toString(),
+        QCOMPARE(eval(QStringLiteral("adbCommandMenu.commands.filter(function (c) { return c.id === '10' })[0].text"))
+                     .toString(),
                  QStringLiteral("Swipe down"));
         selectOnly({});
-        QVERIFY(!eval(QStringLiteral("runAdbCommand('10')")).toBool());
+        QVERIFY(!eval(QStringLiteral("adbCommandMenu.runAdbCommand('10')")).toBool());
         selectOnly({1});
         const int before = swipes(1, QStringLiteral("swipe"), 156);
-        QVERIFY(eval(QStringLiteral("runAdbCommand('10')")).toBool());
+        QVERIFY(eval(QStringLiteral("adbCommandMenu.runAdbCommand('10')")).toBool());
         QTRY_COMPARE_WITH_TIMEOUT(swipes(1, QStringLiteral("swipe"), 156), before + 1, 20000);
-        QVERIFY(!eval(QStringLiteral("runAdbCommand('99')")).toBool());
+        QVERIFY(!eval(QStringLiteral("adbCommandMenu.runAdbCommand('99')")).toBool());
     }
 
     void timedTaskWindow()
@@ -401,7 +402,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(lastTyped(i), typed.at(i), 20000);
         QObject *outcomes = item(w, QStringLiteral("textOutcomeList"));
         QTRY_COMPARE(outcomes->property("count").toInt(), kPhones);
-        QTRY_VERIFY_WITH_TIMEOUT(eval(QStringLiteral("textDistributeWindow.viewModel.outcomes.every("
+        QTRY_VERIFY_WITH_TIMEOUT(eval(QStringLiteral("toolWindows.window('textDistribute').viewModel.outcomes.every("
                                                      "function (o) { return o.state === 'sent' })"))
                                      .toBool(),
                                  10000);

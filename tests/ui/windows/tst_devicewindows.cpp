@@ -40,7 +40,7 @@ class TestDeviceWindows : public QObject
     QQuickWindow *deviceWindow(int phone) const
     {
         return qobject_cast<QQuickWindow *>(
-            qvariant_cast<QObject *>(eval(QStringLiteral("getDeviceWindow('%1')").arg(serial(phone)))));
+            qvariant_cast<QObject *>(eval(QStringLiteral("deviceWindowManager.getWindow('%1')").arg(serial(phone)))));
     }
     bool singleSession(int phone) const
     {
@@ -207,14 +207,12 @@ private slots:
     {
         setMultiMode(true);
         QmlDevice *d = m_world.device(1);
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
-                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(d)));
+        QMetaObject::invokeMethod(manager(), "showWindow", Q_ARG(QVariant, QVariant::fromValue<QObject *>(d)));
         QTRY_VERIFY(deviceWindow(1) && deviceWindow(1)->isVisible());
         QPointer<QQuickWindow> w = deviceWindow(1);
         QTRY_VERIFY_WITH_TIMEOUT(singleSession(1), 20000);
         QCOMPARE(eval(QStringLiteral("deviceWindowManager.getActiveWindowCount()")).toInt(), 1);
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
-                                  Q_ARG(QVariant, QVariant::fromValue<QObject *>(d)));
+        QMetaObject::invokeMethod(manager(), "showWindow", Q_ARG(QVariant, QVariant::fromValue<QObject *>(d)));
         QTRY_VERIFY(!w);
         QVERIFY(!deviceWindow(1));
         QTRY_VERIFY_WITH_TIMEOUT(!singleSession(1), 10000);
@@ -225,12 +223,12 @@ private slots:
     void singleModeSwitches()
     {
         setMultiMode(false);
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+        QMetaObject::invokeMethod(manager(), "showWindow",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(0))));
         QTRY_VERIFY_WITH_TIMEOUT(singleSession(0), 20000);
         QQuickWindow *shared = deviceWindow(0);
         QVERIFY(shared && shared->isVisible());
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+        QMetaObject::invokeMethod(manager(), "showWindow",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(1))));
         QTRY_VERIFY_WITH_TIMEOUT(singleSession(1), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!singleSession(0), 10000);
@@ -238,7 +236,7 @@ private slots:
         QVERIFY(!deviceWindow(0));
         QVERIFY(!singleSession(2));
         // The shown phone again hides the shared window.
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+        QMetaObject::invokeMethod(manager(), "showWindow",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(1))));
         QTRY_VERIFY(!shared->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!singleSession(1), 10000);
@@ -246,11 +244,11 @@ private slots:
         // Following the shared window's orientation: a landscape phone turns the grid.
         QVERIFY(m_world.grid()->property("verticalScreen").toBool());
         config()->setProperty("followSingleRotate", true);
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+        QMetaObject::invokeMethod(manager(), "showWindow",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(kLandscape))));
         QTRY_VERIFY(shared->isVisible());
         QTRY_VERIFY(!m_world.grid()->property("verticalScreen").toBool());
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+        QMetaObject::invokeMethod(manager(), "showWindow",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(kLandscape))));
         QTRY_VERIFY(!shared->isVisible());
         config()->setProperty("followSingleRotate", false);
@@ -279,7 +277,7 @@ private slots:
     void landscapeAndRotate()
     {
         setMultiMode(true);
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+        QMetaObject::invokeMethod(manager(), "showWindow",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(kLandscape))));
         QTRY_VERIFY(deviceWindow(kLandscape) && deviceWindow(kLandscape)->isVisible());
         QQuickWindow *w = deviceWindow(kLandscape);
@@ -292,7 +290,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(singleSession(kLandscape), 20000);
         screenshots(w, QStringLiteral("device-window-landscape"));
 
-        QMetaObject::invokeMethod(m_world.window, "rotateAllSingleWindows");
+        QMetaObject::invokeMethod(manager(), "rotateAllWindows");
         QTRY_VERIFY(w->property("verticalScreen").toBool());
         const WindowLayout::Geometry rotated = WindowLayout::geometry(1 / ratio, 1.14, false);
         QTRY_COMPARE(QSize(w->width(), w->height()), QSize(rotated.width, rotated.height));
@@ -308,9 +306,9 @@ private slots:
     void managerPanel()
     {
         setMultiMode(true);
-        QMetaObject::invokeMethod(m_world.window, "toggleSingleWindowManager");
+        QMetaObject::invokeMethod(manager(), "toggleSingleWindowManager");
         auto *panel =
-            qobject_cast<QQuickWindow *>(qvariant_cast<QObject *>(m_world.window->property("singleWindowManager")));
+            qobject_cast<QQuickWindow *>(qvariant_cast<QObject *>(manager()->property("singleWindowManager")));
         QVERIFY(panel);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QVERIFY(click(panel, item(panel, QStringLiteral("openAllButton"))));
@@ -342,8 +340,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!singleSession(i), 10000);
         QTRY_COMPARE(item(panel, QStringLiteral("activeWindowsText"))->property("text").toString(),
                      QStringLiteral("Active Windows: 0"));
-        QMetaObject::invokeMethod(m_world.window, "toggleSingleWindowManager");
-        QTRY_VERIFY(!m_world.window->property("singleWindowManager").value<QObject *>());
+        QMetaObject::invokeMethod(manager(), "toggleSingleWindowManager");
+        QTRY_VERIFY(!manager()->property("singleWindowManager").value<QObject *>());
     }
 
     // Three taps on the editor's picture become three points once each went
@@ -425,7 +423,7 @@ private slots:
             controller->savePasswordProfile(QString(), QStringLiteral("PIN"), points).value("id").toString();
         QVERIFY(controller->setDefaultPasswordProfile(id));
         for (int phone : {0, 1}) {
-            QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+            QMetaObject::invokeMethod(manager(), "showWindow",
                                       Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(phone))));
             QTRY_VERIFY(deviceWindow(phone) && deviceWindow(phone)->isVisible());
             QVERIFY(QTest::qWaitForWindowExposed(deviceWindow(phone)));
@@ -450,7 +448,7 @@ private slots:
     void phoneLeavingClosesItsWindow()
     {
         setMultiMode(true);
-        QMetaObject::invokeMethod(m_world.window, "showSingleWindow",
+        QMetaObject::invokeMethod(manager(), "showWindow",
                                   Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_world.device(1))));
         QTRY_VERIFY(deviceWindow(1) && deviceWindow(1)->isVisible());
         QPointer<QQuickWindow> w = deviceWindow(1);

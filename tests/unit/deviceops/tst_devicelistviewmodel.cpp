@@ -7,11 +7,13 @@
 #include "devicelist/devicelistviewmodelbridge.h"
 #include "devicelist/qmldevice.h"
 #include "discovery/devicemanager.h"
+#include "services/adbcommandbridge.h"
 
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -284,6 +286,35 @@ private slots:
         QSettings().setValue(QStringLiteral("VarelConfig/showHistoryDevices"), false);
         vm.refreshHistoryDevices();
         QCOMPARE(vm.allDeviceUuidInGroup(0), QStringList{"B"});
+    }
+
+    // With nothing selected the batch operations send nothing, not even a
+    // command without a serial, which adb would hand to its only phone.
+    void nothingSelectedSendsNothing()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("adb.log"));
+        qputenv("FAKE_ADB_LOG", log.toUtf8());
+        DeviceListModel model;
+        model.addDevice(QStringLiteral("A"))->setDeviceState(QmlDevice::Connected);
+        AdbCommandBridge commands;
+        DeviceListViewModelBridge vm(&model, nullptr, nullptr, &commands);
+        vm.setResolutionSelectDevice(720, 1280, false, 320);
+        vm.setResolutionSelectDevice(0, 0, true, 0);
+        vm.removeRemoteDeviceSelectDevice();
+        vm.setWallpaperNumberSelectDevice(1);
+        vm.enableAdbKeyboardSelectDevice(true);
+        vm.stopAllScriptSelectDevice();
+        // A marker through the same lane: whatever was queued before it has run.
+        QSignalSpy batches(&commands, &AdbCommandBridge::commandBatchFinished);
+        commands.runAsync(QStringLiteral("marker"), {QStringLiteral("M")}, {QStringLiteral("shell"), "echo"});
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(batches.cbegin(), batches.cend(),
+                                             [](const QList<QVariant> &b) { return b.first() == "marker"; }),
+                                 10000);
+        qunsetenv("FAKE_ADB_LOG");
+        QFile calls(log);
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(calls.readAll()), QStringLiteral("-s M shell echo\n"));
     }
 };
 

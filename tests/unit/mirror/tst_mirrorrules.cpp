@@ -2,6 +2,7 @@
 // stand-alone sessions never share one, a port in use is skipped, a range with
 // nothing free gives none) and the back-off of failing automatic starts.
 #include "mirror/mirrormanager.h"
+#include "mirror/tunnelports.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -13,9 +14,9 @@ class TestMirrorRules : public QObject
 private slots:
     void rangesDoNotOverlap()
     {
-        QVERIFY(MirrorManager::kFirstGridPort <= MirrorManager::kLastGridPort);
-        QVERIFY(MirrorManager::kLastGridPort < MirrorManager::kFirstSinglePort);
-        QVERIFY(MirrorManager::kFirstSinglePort <= MirrorManager::kLastPort);
+        QVERIFY(TunnelPorts::kFirstGridPort <= TunnelPorts::kLastGridPort);
+        QVERIFY(TunnelPorts::kLastGridPort < TunnelPorts::kFirstSinglePort);
+        QVERIFY(TunnelPorts::kFirstSinglePort <= TunnelPorts::kLastPort);
     }
 
     void nextFreePort_data()
@@ -40,7 +41,7 @@ private slots:
         quint16 c = quint16(counter);
         QList<int> got;
         for (int i = 0; i < expected.size(); ++i)
-            got << MirrorManager::nextFreePort(c, 100, 103, [&](quint16 p) { return !busy.contains(p); });
+            got << TunnelPorts::nextFreePort(c, 100, 103, [&](quint16 p) { return !busy.contains(p); });
         QCOMPARE(got, expected);
     }
 
@@ -67,10 +68,10 @@ private slots:
     {
         QTcpServer holder;
         QVERIFY(holder.listen(QHostAddress::LocalHost));
-        QVERIFY(!MirrorManager::isPortFree(holder.serverPort()));
+        QVERIFY(!TunnelPorts::isPortFree(holder.serverPort()));
         const quint16 port = holder.serverPort();
         holder.close();
-        QVERIFY(MirrorManager::isPortFree(port));
+        QVERIFY(TunnelPorts::isPortFree(port));
     }
 };
 

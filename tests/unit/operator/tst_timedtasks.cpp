@@ -235,6 +235,26 @@ private slots:
         QCOMPARE(w.triggered.count(), 2);
     }
 
+    // A run dropped before it ran (the command service's cancel of the task's
+    // tag) holds its phone no longer: a later run reaches the phone again.
+    void droppedRunFreesItsPhone()
+    {
+        World w({QStringLiteral("A")}, true);
+        // A command ahead in the same lane answers after a second; the task's run waits behind it.
+        qputenv("FAKE_ADB_DELAY", "1");
+        w.commands.runAsync(QStringLiteral("ahead"), {QStringLiteral("B")}, {QStringLiteral("shell"), "true"});
+        const int id = w.tasks.addShellTask(0, -1, 40, 0, 0, {QStringLiteral("A")}, kSwipeUp);
+        QCOMPARE(w.triggered.count(), 1);
+        w.commands.cancel(TimedTaskViewModel::tagOf(TimedTaskViewModel::ShellTask, id));
+        qunsetenv("FAKE_ADB_DELAY");
+        QTRY_VERIFY_WITH_TIMEOUT(w.triggered.count() >= 2, 5000);
+        QCOMPARE(w.triggeredSerials(1), QStringList{"A"});
+        w.tasks.stopTask(id);
+        // Only the second run reached the phone.
+        QTRY_COMPARE_WITH_TIMEOUT(m_adb.deviceCalls().size(), 2, 10000);
+        QCOMPARE(m_adb.deviceCalls(), QStringList({"-s B shell true", "-s A " + kSwipeUpCall}));
+    }
+
     void phoneThatLeavesDropsOut()
     {
         World w({QStringLiteral("A"), QStringLiteral("B")});

@@ -5,6 +5,7 @@
 #include "deviceinforeader.h"
 #include "fakeadb.h"
 #include "server.h"
+#include "session/deviceparams.h"
 #include "tcpserver.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@ using qsc::Server;
 using Params = qsc::Server::ServerParams;
 
 Q_DECLARE_METATYPE(qsc::Server::ServerParams)
+Q_DECLARE_METATYPE(qsc::DeviceParams)
 
 class TestServer : public QObject
 {
@@ -27,6 +29,8 @@ private slots:
     void initTestCase();
     void commandLine_data();
     void commandLine();
+    void fromSession_data();
+    void fromSession();
     void socketName();
     void deviceInfo_data();
     void deviceInfo();
@@ -53,7 +57,7 @@ void TestServer::initTestCase()
 }
 
 static const QStringList kHead = {"shell", "CLASSPATH=/data/local/tmp/scrcpy-server.jar", "app_process", "/",
-                                  "com.genymobile.scrcpy.Server", "4.1", "video_bit_rate=8000000"};
+                                  "com.genymobile.scrcpy.Server", "4.1", "video_bit_rate=2000000"};
 
 void TestServer::commandLine_data()
 {
@@ -178,6 +182,75 @@ void TestServer::commandLine()
     QFETCH(bool, forward);
     QFETCH(QStringList, tail);
     QCOMPARE(Server::serverCommandLine(params, forward), kHead + tail);
+}
+
+// A session's record starts the server through serverParamsFor: what it
+// asks of the phone, and the two fields the session decides itself.
+void TestServer::fromSession_data()
+{
+    QTest::addColumn<qsc::DeviceParams>("session");
+    QTest::addColumn<QStringList>("arguments"); // after the version word
+    QTest::addColumn<bool>("stayAwake");
+
+    // The same server as a default-constructed ServerParams (kHead's bit rate).
+    qsc::DeviceParams plain;
+    QTest::newRow("defaults") << plain
+                              << QStringList{"video_bit_rate=2000000", "log_level=debug", "max_size=720",
+                                             "capture_orientation=0", "audio=false"}
+                              << false;
+
+    qsc::DeviceParams grid;
+    grid.serial = "emulator-5554";
+    grid.bitRate = 4000000;
+    grid.maxFps = 15;
+    grid.logLevel = "warn";
+    grid.captureOrientationLock = 1;
+    grid.captureOrientation = 90;
+    grid.audio = true;
+    grid.scid = 26;
+    grid.closeScreen = true; // the session's own, not the server's
+    grid.pushFilePath = "/sdcard/Movies/";
+    QTest::newRow("stream fields pass through") << grid << QStringList{"video_bit_rate=4000000",
+                                                                       "log_level=warn",
+                                                                       "max_size=720",
+                                                                       "max_fps=15",
+                                                                       "capture_orientation=@90",
+                                                                       "audio=true",
+                                                                       "audio_codec=raw",
+                                                                       "audio_source=output",
+                                                                       "scid=0000001a"}
+                                                << false;
+
+    qsc::DeviceParams awake;
+    awake.stayAwake = true;
+    awake.keepActive = true;
+    awake.crop = "100:200:0:0";
+    QTest::newRow("display session keeps the phone awake")
+        << awake
+        << QStringList{"video_bit_rate=2000000", "log_level=debug", "max_size=720",     "capture_orientation=0",
+                       "crop=100:200:0:0",       "stay_awake=true", "keep_active=true", "audio=false"}
+        << true;
+
+    qsc::DeviceParams camera = awake;
+    camera.videoSource = 1;
+    camera.cameraFacing = 1;
+    QTest::newRow("camera session: no wake request")
+        << camera
+        << QStringList{"video_bit_rate=2000000", "video_source=camera",   "camera_facing=front", "log_level=debug",
+                       "max_size=720",           "capture_orientation=0", "audio=false"}
+        << false;
+}
+
+void TestServer::fromSession()
+{
+    QFETCH(qsc::DeviceParams, session);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, stayAwake);
+    const Params server = qsc::serverParamsFor(session);
+    QCOMPARE(server.serial, session.serial);
+    QCOMPARE(server.stayAwake, stayAwake);
+    QVERIFY(server.control); // the session's controller needs the control socket
+    QCOMPARE(Server::serverCommandLine(server, false), kHead.mid(0, 6) + arguments);
 }
 
 void TestServer::socketName()
