@@ -3,6 +3,7 @@
 #include "adbprocesstarget.h"
 #include "configtable.h"
 #include "childprocess.h"
+#include "operations/commandunits.h"
 #include "operations/job.h"
 #include "operations/lane.h"
 #include "operations/operations.h"
@@ -28,22 +29,10 @@ QString joined(const QStringList &args)
     return args.join(QLatin1Char(' '));
 }
 
+// No serial: a command that names its own endpoint, such as "connect".
 QVector<Unit> commandUnits(const QStringList &serials, const QStringList &args)
 {
-    // No serial: a command that names its own endpoint, such as "connect".
-    const QStringList targets = serials.isEmpty() ? QStringList{QString()} : serials;
-    QVector<Unit> units;
-    for (int i = 0; i < targets.size(); ++i) {
-        Unit unit;
-        unit.serial = targets.at(i);
-        unit.index = i + 1;
-        unit.total = targets.size();
-        Step step;
-        step.args = args;
-        unit.steps << step;
-        units << unit;
-    }
-    return units;
+    return operations::commandUnits(serials.isEmpty() ? QStringList{QString()} : serials, args);
 }
 
 } // namespace
