@@ -160,8 +160,8 @@ qsc::DeviceParams MirrorManager::singleParams(const QString &serial) const
     params.maxSize = resolutionToMaxSize(config::read(config::Key::SingleWindowResolutionRatio).toInt());
     int bitRate = config::read(config::Key::SingleWindowBitRate).toInt();
     // The old grid default stored here means "never chosen": windows get the better quality.
-    if (bitRate == 2000000)
-        bitRate = 4000000;
+    if (bitRate == config::fallback<int>(config::Key::GroupWindowBitRate))
+        bitRate = config::fallback<int>(config::Key::SingleWindowBitRate);
     params.bitRate = quint32(bitRate);
     params.maxFps = quint32(config::read(config::Key::SingleWindowFps).toInt());
     params.audio = config::read(config::Key::SingleWindowPlayAudio).toBool();
