@@ -17,7 +17,7 @@ for f in "$root"/src/*/CMakeLists.txt "$root"/tools/*/CMakeLists.txt "$root"/tes
   [ -f "$f" ] || continue
   rel="$(dirname "${f#"$root"/}")"
   case "$rel" in
-    src/platform|src/qsc|src/app|src/backend|src/translations|tests/support) ;;
+    src/core|src/platform|src/qsc|src/app|src/backend|src/translations|tests/support) ;;
     tests/unit/qsc|tests/unit/session|tests/integration/session|tests/integration/mirror) ;;
     *) exclude+=("$rel") ;;
   esac
