@@ -156,6 +156,10 @@ TestCase {
         for (var key in data.changes)
             window.configViewModel[key] = data.changes[key]
         compare(restarts, 0)
+        // A loaded machine fires the timer late, never early: wait for it, then a
+        // while longer, so that a second restart would show.
+        if (data.restarts > 0)
+            tryVerify(function () { return restarts >= data.restarts }, 10000)
         wait(1000)
         compare(restarts, data.restarts)
     }
