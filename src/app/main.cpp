@@ -103,8 +103,8 @@ int main(int argc, char *argv[])
     if (!icon.isNull())
         app.setWindowIcon(icon);
 
+    backend::buildServices();
     backend::registerTypes();
-    backend::mirrorManager();
 
     QQmlApplicationEngine engine;
     backend::languageManage()->setQmlEngine(&engine);
@@ -141,14 +141,14 @@ int main(int argc, char *argv[])
 
     attachSetupBanner(engine, mainUrl);
     backend::deviceManager()->scanNow();
-    SetupCheck::instance()->run();
+    backend::setupCheck()->run();
     qInfo().noquote() << appidentity::displayName() << "started OK, roots:" << engine.rootObjects().size()
                       << "devices:" << backend::sharedModel()->rowCount();
 
     const bool autoMirror = config::value<bool>(config::Key::AutoMirror);
     qInfo() << "[startup] autoMirror config =" << autoMirror;
     // The main document switches it whenever the setting changes.
-    AutoMirror::instance()->setEnabled(autoMirror);
+    backend::autoMirror()->setEnabled(autoMirror);
 
     const int code = app.exec();
     qInfo("=== varel exit (code %d) ===", code);

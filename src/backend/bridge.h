@@ -1,58 +1,53 @@
-// The process-wide backend objects, created on first use, and their
-// registration with the Qt Quick engine as module "VarelGroupControl" 1.0.
-// User-interface thread only.
+// The registry's side for the Qt Quick engine: module "VarelGroupControl" 1.0,
+// whose types and singletons each feature folder registers in its own
+// *registry.cpp. The services themselves are in services.h; only main() and
+// the registration files include this header. User-interface thread only.
 #pragma once
 
-#include <QString>
+#include "services.h"
 
-class QJSEngine;
-class QObject;
-class QQmlEngine;
-class AdbCommandBridge;
-class DeviceListGroupFilterModelBridge;
-class DeviceListModel;
-class DeviceManager;
-class LanguageManageBridge;
-class MirrorManager;
-namespace operations {
-class Operations;
-}
+#include <QQmlEngine>
+
+#include <functional>
 
 namespace backend {
 
-DeviceListModel *sharedModel();
-DeviceManager *deviceManager();
-// Creates the shared model first, then the mirror manager (and with it the session manager),
-// unless one was handed in.
-MirrorManager *mirrorManager();
-// The mirror manager mirrorManager() returns from now on (a test's own, over its own device
-// list); none once it is destroyed.
-void useMirrorManager(MirrorManager *manager);
-// The operations core: every batch job runs through it.
-operations::Operations *operations();
-// The command service of backend callers; QML documents get a separate instance.
-AdbCommandBridge *adbCommandBridge();
-LanguageManageBridge *languageManage();
-// The sorted and filtered view of sharedModel() that the grid and the device list view model share.
-DeviceListGroupFilterModelBridge *filterProxy();
+inline constexpr char kModule[] = "VarelGroupControl";
 
-QObject *createDeviceListViewModel(QQmlEngine *, QJSEngine *);
-QObject *createGroupFilterModel(QQmlEngine *, QJSEngine *);
-QObject *createGroupViewModel(QQmlEngine *, QJSEngine *);
-
-QObject *createAdbBridge(QQmlEngine *, QJSEngine *);
-QObject *createAdbCommandBridge(QQmlEngine *, QJSEngine *);
-QObject *createScanWifi(QQmlEngine *, QJSEngine *);
-QObject *createNativeDialog(QQmlEngine *, QJSEngine *);
-
-// The operator windows: the documents' command service (the "AdbCommandBridge"
-// singleton) and the process-wide timed tasks.
-AdbCommandBridge *documentAdbCommandBridge();
-QObject *createTimedTaskViewModel(QQmlEngine *, QJSEngine *);
-
+// Registers every folder's types; main() and test worlds call it once, before a document loads.
 void registerTypes();
+
+// Singletons handed to the engine would belong to it from then on; keep the
+// engine from deleting objects the backend still uses.
 QObject *sharedWithEngine(QObject *object);
 
-} // namespace backend
+// A document singleton that is one object per process: `instance` gives it (a service of
+// services.h, or an object the registration file makes once with its services handed in).
+template <typename T> void registerShared(const char *module, const char *name, std::function<T *()> instance)
+{
+    qmlRegisterSingletonType<T>(module, 1, 0, name, [instance](QQmlEngine *, QJSEngine *) -> QObject * {
+        return sharedWithEngine(instance());
+    });
+}
 
-QObject *createLanguageManage(QQmlEngine *, QJSEngine *);
+// A document singleton of which every engine makes its own, plain object (no state to share).
+template <typename T> void registerPerEngine(const char *module, const char *name)
+{
+    qmlRegisterSingletonType<T>(module, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * { return new T(); });
+}
+
+// The feature folders' registration functions (their *registry.cpp).
+void registerActionTypes(const char *module);
+void registerAppTypes(const char *module);
+void registerBatchTypes(const char *module);
+void registerDeviceListTypes(const char *module);
+void registerDiscoveryTypes(const char *module);
+void registerMirrorTypes(const char *module);
+void registerOnlineTypes(const char *module);
+void registerOperationTypes(const char *module);
+void registerOperatorTypes(const char *module);
+void registerRenderTypes(const char *module);
+void registerServiceTypes(const char *module);
+void registerWindowTypes(const char *module);
+
+} // namespace backend

@@ -1,24 +1,19 @@
-// Registration of the quick actions, the rubber-band controller and the
-// automatic mirroring with the Qt Quick engine.
+// The quick actions, the rubber-band controller and automatic mirroring for the documents.
 #include "actions/frameselectcontroller.h"
 #include "actions/varelactions.h"
 #include "bridge.h"
 #include "devicelist/automirror.h"
 
-#include <QQmlEngine>
-
 namespace backend {
 
 void registerActionTypes(const char *module)
 {
-    qmlRegisterSingletonType<VarelActions>(module, 1, 0, "VarelActions", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        static VarelActions *actions = new VarelActions();
-        return sharedWithEngine(actions);
+    registerShared<VarelActions>(module, "VarelActions", [] {
+        static VarelActions *actions = new VarelActions(documentAdbCommandBridge(), deviceManager());
+        return actions;
     });
     qmlRegisterType<FrameSelectController>(module, 1, 0, "FrameSelectController");
-    qmlRegisterSingletonType<AutoMirror>(module, 1, 0, "AutoMirror", [](QQmlEngine *, QJSEngine *) -> QObject * {
-        return sharedWithEngine(AutoMirror::instance());
-    });
+    registerShared<AutoMirror>(module, "AutoMirror", autoMirror);
 }
 
 } // namespace backend

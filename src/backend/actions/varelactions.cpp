@@ -1,10 +1,10 @@
 #include "actions/varelactions.h"
 
 #include "apps/operationtally.h"
-#include "bridge.h"
 #include "discovery/devicemanager.h"
 #include "operations/commandunits.h"
 #include "operations/job.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "apps/appmanagerbridge.h"
 
 #include "apps/applistitem.h"
-#include "bridge.h"
 #include "mirror/mirrormanager.h"
 #include "operations/commandunits.h"
 #include "operations/job.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 #include "session/idevice.h"
 #include "session/idevicemanage.h"

@@ -1,10 +1,8 @@
-#include "batch/batchregistry.h"
-
+// The batch windows' types: one view model per window, and BatchResultModel for its state names.
 #include "batch/batchresultmodel.h"
 #include "batch/faultdetectviewmodel.h"
 #include "batch/pushfileviewmodel.h"
-
-#include <QQmlEngine>
+#include "bridge.h"
 
 namespace backend {
 

@@ -2,10 +2,10 @@
 
 #include "adbprocesstarget.h"
 
-#include "bridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "mirror/mirrormanager.h"
+#include "services.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "batch/pushfileviewmodel.h"
 
 #include "configtable.h"
-#include "bridge.h"
 #include "operations/job.h"
 #include "operations/pushinstall.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 
 #include <QDebug>
@@ -21,8 +21,7 @@ const QString kInstallApkTag = QStringLiteral("install-apk");
 } // namespace
 
 PushFileViewModel::PushFileViewModel(QObject *parent)
-    : PushFileViewModel(qobject_cast<AdbCommandBridge *>(backend::createAdbCommandBridge(nullptr, nullptr)),
-                        backend::sharedModel(), parent)
+    : PushFileViewModel(backend::documentAdbCommandBridge(), backend::sharedModel(), parent)
 {
 }
 
@@ -96,10 +95,10 @@ void PushFileViewModel::run(const QStringList &serials)
     }
     operations::PushPlan plan;
     plan.files = m_fileUrls;
-    plan.folder = m_installApk ? QString::fromLatin1(operations::kApkDir) : QString::fromLatin1(config::kDefaultPushFolder);
+    plan.folder =
+        m_installApk ? QString::fromLatin1(operations::kApkDir) : QString::fromLatin1(config::kDefaultPushFolder);
     plan.install = m_installApk ? operations::PushPlan::Every : operations::PushPlan::Never;
-    plan.randomMediaNames =
-        !m_installApk && config::value<bool>(config::Key::PushRandomMediaFileName);
+    plan.randomMediaNames = !m_installApk && config::value<bool>(config::Key::PushRandomMediaFileName);
     plan.pushTag = pushTag();
     plan.installTag = kInstallApkTag;
     m_progress = 0;
@@ -107,7 +106,7 @@ void PushFileViewModel::run(const QStringList &serials)
     setRunning(true);
     qInfo().noquote() << "[push]" << pushTag() << m_fileUrls.size() << "file(s) to" << serials.size() << "phone(s)";
     m_job = m_commands->createJob(m_installApk ? QStringLiteral("install") : QStringLiteral("push"), pushTag(),
-                                 operations::pushUnits(serials, plan));
+                                  operations::pushUnits(serials, plan));
     // A phone runs once its push copies, and while its install runs.
     connect(m_job, &Job::stepProgress, this, [this](int unit) {
         if (m_job)

@@ -1,6 +1,5 @@
 #include "devicelist/automirror.h"
 
-#include "bridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "discovery/devicemanager.h"
@@ -21,12 +20,6 @@ AutoMirror::AutoMirror(DeviceListModel *devices, DeviceManager *scanner, MirrorM
                 startUsablePhones();
         });
     }
-}
-
-AutoMirror *AutoMirror::instance()
-{
-    static AutoMirror *one = new AutoMirror(backend::sharedModel(), backend::deviceManager(), backend::mirrorManager());
-    return one;
 }
 
 void AutoMirror::setEnabled(bool enabled)

@@ -21,8 +21,6 @@ public:
 
     // Starts disabled.
     AutoMirror(DeviceListModel *devices, DeviceManager *scanner, MirrorManager *mirror, QObject *parent = nullptr);
-    // The process-wide one over the shared model, scanner and mirror manager.
-    static AutoMirror *instance();
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

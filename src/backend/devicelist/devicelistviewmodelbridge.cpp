@@ -1,6 +1,5 @@
 #include "devicelist/devicelistviewmodelbridge.h"
 
-#include "bridge.h"
 #include "datapaths.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
@@ -10,6 +9,7 @@
 #include "operations/commandunits.h"
 #include "operations/job.h"
 #include "operations/pushinstall.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 
 #include <QAbstractItemModel>

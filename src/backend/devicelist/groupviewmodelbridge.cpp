@@ -2,6 +2,7 @@
 
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
+#include "services.h"
 #include "services/languagemanagebridge.h"
 #include "settingsstore.h"
 
@@ -68,7 +69,7 @@ GroupViewModelBridge::GroupViewModelBridge(DeviceListModel *devices, QObject *pa
         connect(m_devices, &DeviceListModel::countChanged, this, &GroupViewModelBridge::refreshGroupLabels);
         connect(m_devices, &QAbstractItemModel::dataChanged, this, &GroupViewModelBridge::refreshGroupLabels);
         connect(m_devices, &DeviceListModel::deviceStateChanged, this, &GroupViewModelBridge::refreshGroupLabels);
-        connect(LanguageManageBridge::instance(), &LanguageManageBridge::languageChanged, this,
+        connect(backend::languageManage(), &LanguageManageBridge::languageChanged, this,
                 &GroupViewModelBridge::refreshGroupLabels);
         refreshGroupLabels();
     }

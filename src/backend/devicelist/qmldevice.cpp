@@ -1,10 +1,10 @@
 #include "devicelist/qmldevice.h"
 
 #include "adbprocesstarget.h"
-#include "bridge.h"
 #include "mirror/mirrormanager.h"
 #include "mirror/qmldevicecontroller.h"
 #include "render/qmlvideorenderer.h"
+#include "services.h"
 #include "settingsstore.h"
 
 #include <QSettings>
@@ -35,7 +35,8 @@ QmlDevice::QmlDevice(const QString &serial, QObject *parent)
     m_name = m_customName ? stored : serial;
     m_number = settings->value(deviceMetaKey(serial, QStringLiteral("number")), 0).toInt();
     m_groupId = settings->value(deviceMetaKey(serial, QStringLiteral("groupId")), 0).toInt();
-    m_captureOrientationLock = settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientationLock")), 0).toInt();
+    m_captureOrientationLock =
+        settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientationLock")), 0).toInt();
     m_captureOrientation = settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientation")), 0).toInt();
     m_controller = new QmlDeviceController(serial, this);
     m_deviceRenderer = new QmlVideoRenderer(this);

@@ -1,7 +1,6 @@
 #include "discovery/setupcheck.h"
 
 #include "adbprocessimpl.h"
-#include "bridge.h"
 #include "childprocess.h"
 #include "datapaths.h"
 #include "devicelist/devicelistmodel.h"
@@ -26,15 +25,10 @@ constexpr int kAdbRetryDelayMs = 1500;
 
 } // namespace
 
-SetupCheck::SetupCheck(QObject *parent)
+SetupCheck::SetupCheck(DeviceListModel *devices, QObject *parent)
     : QObject(parent)
+    , m_devices(devices)
 {
-}
-
-SetupCheck *SetupCheck::instance()
-{
-    static SetupCheck *self = new SetupCheck(QCoreApplication::instance());
-    return self;
 }
 
 QString SetupCheck::serverVersion() const
@@ -123,9 +117,9 @@ void SetupCheck::run()
     else
         qInfo().noquote() << "[setup] companion package in use:" << m_companionPath;
 
-    if (!m_watching) {
+    if (!m_watching && m_devices) {
         m_watching = true;
-        DeviceListModel *model = backend::sharedModel();
+        DeviceListModel *model = m_devices;
         for (QmlDevice *device : model->devices())
             watchDevice(device);
         connect(model, &QAbstractItemModel::rowsInserted, this,

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+class DeviceListModel;
+
 namespace platform {
 class ChildProcess;
 }
@@ -37,7 +39,8 @@ public:
     static inline const QString kServerFileName = QStringLiteral("scrcpy-server");
     static inline const QString kCompanionFileName = QStringLiteral("VarelMirror.apk");
 
-    static SetupCheck *instance();
+    // One per process (backend::setupCheck()); it watches the phones of `devices` for refused server files.
+    explicit SetupCheck(DeviceListModel *devices, QObject *parent = nullptr);
 
     QString adbPath() const { return m_adbPath; }
     QString serverPath() const { return m_serverPath; }
@@ -63,13 +66,13 @@ signals:
     void problemsChanged();
 
 private:
-    explicit SetupCheck(QObject *parent = nullptr);
     void addProblem(Problem kind, const QString &where, const QString &detail = QString());
     void clearProblems();
     void startAdbServer(int attempt);
     void watchDevice(QmlDevice *device);
     void onMirrorFailure(QmlDevice *device);
 
+    DeviceListModel *m_devices = nullptr;
     QString m_adbPath;
     QString m_serverPath;
     bool m_serverIsStandIn = false;

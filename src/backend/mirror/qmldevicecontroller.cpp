@@ -1,18 +1,18 @@
 #include "mirror/qmldevicecontroller.h"
 
 #include "configtable.h"
-#include "settingsstore.h"
-#include "bridge.h"
 #include "devicelist/qmldevice.h"
 #include "mirror/mirrormanager.h"
 #include "operations/job.h"
 #include "operations/pushinstall.h"
 #include "render/qmlvideorenderer.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 #include "services/nativedialogbridge.h"
 #include "session/device.h"
 #include "session/idevice.h"
 #include "session/idevicemanage.h"
+#include "settingsstore.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -99,8 +99,8 @@ void QmlDeviceController::keyEvent(const QSize &size, int type, int key, int mod
     QPointer<qsc::IDevice> session = device();
     if (!session)
         return;
-    QKeyEvent event(type == KeyRelease ? QEvent::KeyRelease : QEvent::KeyPress, key,
-                    Qt::KeyboardModifiers(modifiers), text, autorep, ushort(count));
+    QKeyEvent event(type == KeyRelease ? QEvent::KeyRelease : QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers),
+                    text, autorep, ushort(count));
     session->keyEvent(&event, frameSizeOf(), showSizeFor(size));
 }
 
@@ -109,11 +109,20 @@ void QmlDeviceController::mouseEvent(const QSize &size, int type, const QPointF 
 {
     QEvent::Type kind;
     switch (type) {
-    case MouseButtonPress: kind = QEvent::MouseButtonPress; break;
-    case MouseButtonRelease: kind = QEvent::MouseButtonRelease; break;
-    case MouseButtonDblClick: kind = QEvent::MouseButtonDblClick; break;
-    case MouseMove: kind = QEvent::MouseMove; break;
-    default: return;
+    case MouseButtonPress:
+        kind = QEvent::MouseButtonPress;
+        break;
+    case MouseButtonRelease:
+        kind = QEvent::MouseButtonRelease;
+        break;
+    case MouseButtonDblClick:
+        kind = QEvent::MouseButtonDblClick;
+        break;
+    case MouseMove:
+        kind = QEvent::MouseMove;
+        break;
+    default:
+        return;
     }
     QPointer<qsc::IDevice> session = device();
     if (!session)
@@ -154,19 +163,55 @@ template <typename Call> void QmlDeviceController::withSession(Call &&call)
         call(session.data());
 }
 
-void QmlDeviceController::home() { withSession([&](auto *s) { s->postGoHome(); }); }
-void QmlDeviceController::back() { withSession([&](auto *s) { s->postGoBack(); }); }
-void QmlDeviceController::appSwitch() { withSession([&](auto *s) { s->postAppSwitch(); }); }
-void QmlDeviceController::volumeUp() { withSession([&](auto *s) { s->postVolumeUp(); }); }
-void QmlDeviceController::volumeDown() { withSession([&](auto *s) { s->postVolumeDown(); }); }
-void QmlDeviceController::expandNotificationPanel() { withSession([&](auto *s) { s->expandNotificationPanel(); }); }
-void QmlDeviceController::cut() { withSession([&](auto *s) { s->postCut(); }); }
-void QmlDeviceController::copy() { withSession([&](auto *s) { s->postCopy(); }); }
+void QmlDeviceController::home()
+{
+    withSession([&](auto *s) { s->postGoHome(); });
+}
+void QmlDeviceController::back()
+{
+    withSession([&](auto *s) { s->postGoBack(); });
+}
+void QmlDeviceController::appSwitch()
+{
+    withSession([&](auto *s) { s->postAppSwitch(); });
+}
+void QmlDeviceController::volumeUp()
+{
+    withSession([&](auto *s) { s->postVolumeUp(); });
+}
+void QmlDeviceController::volumeDown()
+{
+    withSession([&](auto *s) { s->postVolumeDown(); });
+}
+void QmlDeviceController::expandNotificationPanel()
+{
+    withSession([&](auto *s) { s->expandNotificationPanel(); });
+}
+void QmlDeviceController::cut()
+{
+    withSession([&](auto *s) { s->postCut(); });
+}
+void QmlDeviceController::copy()
+{
+    withSession([&](auto *s) { s->postCopy(); });
+}
 // The power button toggles: both press it.
-void QmlDeviceController::powerOn() { withSession([&](auto *s) { s->postPower(); }); }
-void QmlDeviceController::powerOff() { withSession([&](auto *s) { s->postPower(); }); }
-void QmlDeviceController::screenSwitch(bool on) { withSession([&](auto *s) { s->setDisplayPower(on); }); }
-void QmlDeviceController::setDeviceClipboard() { withSession([&](auto *s) { s->setDeviceClipboard(true); }); }
+void QmlDeviceController::powerOn()
+{
+    withSession([&](auto *s) { s->postPower(); });
+}
+void QmlDeviceController::powerOff()
+{
+    withSession([&](auto *s) { s->postPower(); });
+}
+void QmlDeviceController::screenSwitch(bool on)
+{
+    withSession([&](auto *s) { s->setDisplayPower(on); });
+}
+void QmlDeviceController::setDeviceClipboard()
+{
+    withSession([&](auto *s) { s->setDeviceClipboard(true); });
+}
 
 void QmlDeviceController::clipboardPasteText(const QString &text)
 {
@@ -330,7 +375,7 @@ void QmlDeviceController::screenshot()
     const int quality = config::read(config::Key::ScreenshotQuality).toInt();
     QString folder = config::read(config::Key::ScreenshotPath).toString().trimmed();
     if (folder.isEmpty())
-        folder = NativeDialogBridge::instance()->screenshotPath().trimmed();
+        folder = backend::nativeDialog()->screenshotPath().trimmed();
     if (folder.isEmpty())
         folder = QDir::homePath();
     folder = QDir::fromNativeSeparators(folder);
@@ -363,7 +408,8 @@ void QmlDeviceController::saveScreenshot(const QImage &image, const QString &pat
     const bool jpeg = path.endsWith(QLatin1String(".jpg"));
     const bool ok = !image.isNull() && (jpeg ? image.save(path, "JPEG", quality) : image.save(path, "PNG"));
     if (!ok) {
-        qWarning().noquote() << (adbCapture ? "[adb screenshot] failed or empty data for" : "[screenshot] failed or empty data for")
+        qWarning().noquote() << (adbCapture ? "[adb screenshot] failed or empty data for"
+                                            : "[screenshot] failed or empty data for")
                              << m_serial;
         return;
     }
@@ -435,9 +481,8 @@ QVariantMap QmlDeviceController::savePasswordProfile(const QString &id, const QS
         break;
     }
     if (!replaced) {
-        profiles.append(QVariantMap{{QStringLiteral("id"), profileId},
-                                    {QStringLiteral("name"), name},
-                                    {QStringLiteral("points"), points}});
+        profiles.append(QVariantMap{
+            {QStringLiteral("id"), profileId}, {QStringLiteral("name"), name}, {QStringLiteral("points"), points}});
     }
     const auto settings = varelSettings();
     settings->setValue(pwKey("profiles"), profiles);

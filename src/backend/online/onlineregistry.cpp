@@ -1,22 +1,20 @@
 // The online services' singletons for the documents: one of each per process,
-// created on first use (the link configuration's fetch starts then).
+// made on first use (the link configuration's fetch starts then).
 #include "bridge.h"
 #include "online/linkconfigbridge.h"
 #include "online/updatebridge.h"
-
-#include <QQmlEngine>
 
 namespace backend {
 
 void registerOnlineTypes(const char *module)
 {
-    qmlRegisterSingletonType<LinkConfigBridge>(module, 1, 0, "LinkConfig", [](QQmlEngine *, QJSEngine *) -> QObject * {
+    registerShared<LinkConfigBridge>(module, "LinkConfig", [] {
         static LinkConfigBridge *bridge = new LinkConfigBridge();
-        return sharedWithEngine(bridge);
+        return bridge;
     });
-    qmlRegisterSingletonType<UpdateBridge>(module, 1, 0, "UpdateBridge", [](QQmlEngine *, QJSEngine *) -> QObject * {
+    registerShared<UpdateBridge>(module, "UpdateBridge", [] {
         static UpdateBridge *bridge = new UpdateBridge();
-        return sharedWithEngine(bridge);
+        return bridge;
     });
 }
 

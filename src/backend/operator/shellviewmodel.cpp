@@ -1,9 +1,9 @@
 #include "operator/shellviewmodel.h"
 
-#include "bridge.h"
 #include "online/onlinebuiltins.h"
 #include "operations/commandunits.h"
 #include "operations/job.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 #include "operator/textdistributeviewmodel.h"
 
-#include "bridge.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
 #include "operator/deviceonline.h"
 #include "operator/textsender.h"
+#include "services.h"
 
 #include <QDebug>
 #include <QRegularExpression>

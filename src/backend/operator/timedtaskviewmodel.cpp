@@ -1,10 +1,10 @@
 #include "operator/timedtaskviewmodel.h"
 
-#include "bridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "operations/commandunits.h"
 #include "operations/job.h"
 #include "operator/deviceonline.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
 #include "operator/varelchatviewmodel.h"
 
-#include "bridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "operator/textsender.h"
+#include "services.h"
 
 namespace {
 

@@ -46,12 +46,6 @@ LanguageManageBridge::~LanguageManageBridge()
     }
 }
 
-LanguageManageBridge *LanguageManageBridge::instance()
-{
-    static LanguageManageBridge *self = new LanguageManageBridge;
-    return self;
-}
-
 QStringList LanguageManageBridge::getSupportLanguages() const
 {
     return {kChinese, kEnglish};

@@ -24,7 +24,8 @@ public:
     static constexpr int kMinScalePercent = 50;
     static constexpr int kMaxScalePercent = 400;
 
-    static LanguageManageBridge *instance();
+    // One per process: backend::languageManage().
+    explicit LanguageManageBridge(QObject *parent = nullptr);
     ~LanguageManageBridge() override;
 
     Q_INVOKABLE QStringList getSupportLanguages() const;
@@ -54,7 +55,6 @@ signals:
     void languageChanged(const QString &code);
 
 private:
-    explicit LanguageManageBridge(QObject *parent = nullptr);
     void installTranslator(const QString &code);
 
     std::unique_ptr<QTranslator> m_translator;

@@ -38,12 +38,6 @@ NativeDialogBridge::NativeDialogBridge(QObject *parent)
 {
 }
 
-NativeDialogBridge *NativeDialogBridge::instance()
-{
-    static NativeDialogBridge *self = new NativeDialogBridge;
-    return self;
-}
-
 QString NativeDialogBridge::appTitle() const
 {
     return appidentity::displayName();

@@ -11,7 +11,8 @@ class NativeDialogBridge : public QObject
     Q_OBJECT
 
 public:
-    static NativeDialogBridge *instance();
+    // One per process: backend::nativeDialog().
+    explicit NativeDialogBridge(QObject *parent = nullptr);
 
     Q_INVOKABLE QString appTitle() const;
     // Created with its subfolders "db", "logs" and "remotekeys".
@@ -39,7 +40,4 @@ public:
     // program folder + "/screenshots".
     static QString screenshotFolderFor(const QString &picturesLocation, const QString &home,
                                        const QString &programFolder);
-
-private:
-    explicit NativeDialogBridge(QObject *parent = nullptr);
 };

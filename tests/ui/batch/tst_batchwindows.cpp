@@ -35,6 +35,11 @@ class TestBatchWindows : public QObject
         return m_world.window->findChild<QQuickWindow *>(QLatin1String(name));
     }
     static QQuickItem *item(QQuickWindow *window, const QString &name) { return quickitems::find(window, name); }
+    // The object the documents of the main window see as singleton `name`.
+    template <typename T> T *documentSingleton(const char *name) const
+    {
+        return m_world.engine->singletonInstance<T *>(qmlTypeId("VarelGroupControl", 1, 0, name));
+    }
     QString toastText() const
     {
         QObject *t = m_world.window->findChild<QObject *>(QStringLiteral("mainToast"));
@@ -351,7 +356,7 @@ private slots:
         item(scan, QStringLiteral("startPortField"))->setProperty("text", QString::number(m_basePort));
         item(scan, QStringLiteral("stopPortField"))->setProperty("text", QString::number(m_basePort + kPhones));
         click(scan, item(scan, QStringLiteral("saveRangeButton")));
-        auto *ranges = qobject_cast<ScanWifiBridge *>(backend::createScanWifi(nullptr, nullptr));
+        auto *ranges = documentSingleton<ScanWifiBridge>("ScanWifiViewModel");
         QVERIFY(ranges);
         QCOMPARE(ranges->rowCount(), 1);
         QCOMPARE(ranges->ranges().first().startIp, QStringLiteral("127.0.0.1"));
@@ -377,7 +382,7 @@ private slots:
     {
         QQuickWindow *scan = toolWindow("scanWifiWindow");
         QVERIFY(scan->isVisible());
-        auto *ranges = qobject_cast<ScanWifiBridge *>(backend::createScanWifi(nullptr, nullptr));
+        auto *ranges = documentSingleton<ScanWifiBridge>("ScanWifiViewModel");
         ranges->selectAllIpRange(false);
         QVERIFY(!item(scan, QStringLiteral("scanButton"))->isEnabled());
         m_world.window->findChild<QObject *>(QStringLiteral("mainToast"))->setProperty("message", QString());
@@ -422,7 +427,7 @@ private slots:
     // The start-up scan with no saved ranges opens the window with the message.
     void autoScanWithoutRanges()
     {
-        auto *ranges = qobject_cast<ScanWifiBridge *>(backend::createScanWifi(nullptr, nullptr));
+        auto *ranges = documentSingleton<ScanWifiBridge>("ScanWifiViewModel");
         while (ranges->rowCount() > 0)
             ranges->removeIpRange(ranges->ranges().first().id);
         QQuickWindow *scan = toolWindow("scanWifiWindow");

@@ -2,8 +2,9 @@
 // which adb, server file (marked as the stand-in) and companion package the
 // console uses, in both languages and both themes, with screenshots.
 #include "discovery/setupcheck.h"
-#include "services/nativedialogbridge.h"
 #include "mainwindowworld.h"
+#include "services.h"
+#include "services/nativedialogbridge.h"
 
 #include <QtTest>
 
@@ -36,7 +37,7 @@ private slots:
         o.size = QSize(720, 1280);
         QString error;
         QVERIFY2(m_world.start(o, &error), qPrintable(error));
-        SetupCheck::instance()->run();
+        backend::setupCheck()->run();
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     }
     void cleanupTestCase()
@@ -79,8 +80,8 @@ private slots:
         const QString appDir = QCoreApplication::applicationDirPath();
         // The stand-in server file beside this program, the adb of the private server's PATH.
         QCOMPARE(hintOf(window, "setupServerRow"), appDir + QStringLiteral("/scrcpy-server") + standInWord);
-        QCOMPARE(hintOf(window, "setupAdbRow"), SetupCheck::instance()->adbPath());
-        QVERIFY(!SetupCheck::instance()->adbPath().isEmpty());
+        QCOMPARE(hintOf(window, "setupAdbRow"), backend::setupCheck()->adbPath());
+        QVERIFY(!backend::setupCheck()->adbPath().isEmpty());
         QObject *section = window->findChild<QObject *>(QStringLiteral("setupSection"));
         QVERIFY(section);
         QCOMPARE(section->property("title").toString(), heading);
@@ -102,7 +103,7 @@ private slots:
     // Qt's own folder dialog, and its choice becomes the screenshot path.
     void folderDialogWithoutPortal()
     {
-        QVERIFY(!NativeDialogBridge::instance()->hasFolderPicker());
+        QVERIFY(!backend::nativeDialog()->hasFolderPicker());
         QQuickWindow *window = settingWindow();
         window->setVisible(true);
         QVERIFY(QTest::qWaitForWindowExposed(window));

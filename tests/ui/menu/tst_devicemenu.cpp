@@ -5,6 +5,7 @@
 // a block of tiles.
 #include "displayguard.h"
 #include "menuworld.h"
+#include "services.h"
 
 #include "devicelist/automirror.h"
 
@@ -182,16 +183,16 @@ private slots:
     void autoMirrorSwitchesLive()
     {
         QObject *config = m_world.config();
-        QVERIFY(AutoMirror::instance()->enabled());
+        QVERIFY(backend::autoMirror()->enabled());
         config->setProperty("autoMirror", false);
-        QVERIFY(!AutoMirror::instance()->enabled());
+        QVERIFY(!backend::autoMirror()->enabled());
         QVERIFY(m_world.sim->setFault(3, QStringLiteral("server-exit"), true, QStringLiteral("1")));
         QTRY_COMPARE_WITH_TIMEOUT(m_world.device(3)->deviceState(), int(QmlDevice::Connected), 15000);
         QVERIFY(m_world.sim->setFault(3, QStringLiteral("server-exit"), false));
         QTest::qWait(2 * AutoMirror::kIntervalMs);
         QCOMPARE(m_world.device(3)->deviceState(), int(QmlDevice::Connected));
         config->setProperty("autoMirror", true);
-        QVERIFY(AutoMirror::instance()->enabled());
+        QVERIFY(backend::autoMirror()->enabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_world.device(3)->deviceState(), int(QmlDevice::Mirroring), 30000);
     }
 

@@ -6,6 +6,7 @@
 #include "devicelist/groupfilterproxymodelbridge.h"
 #include "devicelist/groupviewmodelbridge.h"
 #include "devicelist/qmldevice.h"
+#include "services.h"
 #include "services/languagemanagebridge.h"
 
 #include <QSettings>
@@ -194,11 +195,11 @@ private slots:
         groups.addGroup(QStringLiteral("Mine"));
         BuiltInNames chinese;
         QCoreApplication::installTranslator(&chinese);
-        LanguageManageBridge::instance()->setCurrentLanguage(QStringLiteral("en"));
+        backend::languageManage()->setCurrentLanguage(QStringLiteral("en"));
         QCOMPARE(labelsOf(groups.groupListModel()), (QStringList{"0=全部 (1)", "-1=未分组 (1)", "1=Mine (0)"}));
         QCOMPARE(groups.getGroupName(0), QStringLiteral("全部"));
         QCoreApplication::removeTranslator(&chinese);
-        LanguageManageBridge::instance()->setCurrentLanguage(QStringLiteral("en"));
+        backend::languageManage()->setCurrentLanguage(QStringLiteral("en"));
         QCOMPARE(labelsOf(groups.groupListModel()), (QStringList{"0=All (1)", "-1=Ungrouped (1)", "1=Mine (0)"}));
         // The built-in rows are never stored.
         QCOMPARE(storedGroups(), QStringList{"1|Mine"});

@@ -2,6 +2,7 @@
 // switch re-translating an open document, a missing catalogue, and the stored
 // scale and sidebar values with their limits.
 #include "appidentity.h"
+#include "services.h"
 #include "services/languagemanagebridge.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ private slots:
 
     void freshStoreStartsInChinese()
     {
-        auto *lang = LanguageManageBridge::instance();
+        auto *lang = backend::languageManage();
         QCOMPARE(lang->getCurrentLanguage(), QStringLiteral("zh_CN"));
         QCOMPARE(lang->getCurrentRealLanguage(), QStringLiteral("zh_CN"));
         QCOMPARE(lang->getSupportLanguages(), QStringList({"zh_CN", "en"}));
@@ -42,7 +43,7 @@ private slots:
 
     void switchRetranslatesOpenDocument()
     {
-        auto *lang = LanguageManageBridge::instance();
+        auto *lang = backend::languageManage();
         lang->applyInitialLanguage();
         QQmlEngine engine;
         lang->setQmlEngine(&engine);
@@ -83,7 +84,7 @@ private slots:
             ~Restore() { QFile::rename(from, to); }
         } restore{moved, catalogue()};
 
-        auto *lang = LanguageManageBridge::instance();
+        auto *lang = backend::languageManage();
         QTest::ignoreMessage(QtWarningMsg, qPrintable("[language] translation load failed: " + catalogue()));
         lang->setCurrentLanguage(QStringLiteral("zh_CN"));
         QVERIFY(!lang->hasTranslator());
@@ -109,7 +110,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, name);
-        QCOMPARE(LanguageManageBridge::instance()->getLanguageName(code), name);
+        QCOMPARE(backend::languageManage()->getLanguageName(code), name);
     }
 
     void layoutValues_data()
@@ -137,7 +138,7 @@ private slots:
             s.setValue("VarelConfig/windowScale", stored);
             s.setValue("VarelConfig/sidebarWidth", stored);
         }
-        auto *lang = LanguageManageBridge::instance();
+        auto *lang = backend::languageManage();
         QCOMPARE(lang->getMenuScale(), scale);
         QCOMPARE(lang->getWindowScale(), scale);
         QCOMPARE(lang->getSidebarWidth(), sidebar);

@@ -3,6 +3,7 @@
 // the folder picker's start folder and openPath, with the desktop stubbed.
 #include "appidentity.h"
 #include "desktopservices.h"
+#include "services.h"
 #include "services/nativedialogbridge.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ private slots:
     {
         const QString appData = m_dir.filePath(QStringLiteral("roaming"));
         qputenv("APPDATA", appData.toUtf8());
-        const QString path = NativeDialogBridge::instance()->localDataPath();
+        const QString path = backend::nativeDialog()->localDataPath();
         qunsetenv("APPDATA");
         QCOMPARE(QDir::fromNativeSeparators(path), appData + QStringLiteral("/VarelMirror"));
         for (const char *sub : {"db", "logs", "remotekeys"})
@@ -95,7 +96,7 @@ private slots:
         const QString xdgData = m_dir.filePath(QStringLiteral("xdgdata"));
         qputenv("XDG_DATA_HOME", xdgData.toUtf8());
         qputenv("APPDATA", "");
-        const QString path = NativeDialogBridge::instance()->localDataPath();
+        const QString path = backend::nativeDialog()->localDataPath();
         qunsetenv("APPDATA");
         qunsetenv("XDG_DATA_HOME");
         // The per-application folder is xdgdata/<organisation>/<name>.
@@ -150,7 +151,7 @@ private slots:
 
     void scriptsFolderBesideProgram()
     {
-        auto *bridge = NativeDialogBridge::instance();
+        auto *bridge = backend::nativeDialog();
         const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/scripts");
         QCOMPARE(QDir::fromNativeSeparators(bridge->scriptsPath()), expected);
         QVERIFY(QFileInfo(expected).isDir());
@@ -175,19 +176,19 @@ private slots:
         QFETCH(QString, startPath);
         QFETCH(QString, expectedStart);
         m_pickerAnswer = m_dir.path();
-        QCOMPARE(NativeDialogBridge::instance()->getExistingDirectory(QStringLiteral("t"), startPath), m_dir.path());
+        QCOMPARE(backend::nativeDialog()->getExistingDirectory(QStringLiteral("t"), startPath), m_dir.path());
         QCOMPARE(m_pickerStarts, QStringList{expectedStart});
     }
 
     void pickerCancelledGivesEmpty()
     {
-        QCOMPARE(NativeDialogBridge::instance()->getExistingDirectory(QStringLiteral("t"), QString()), QString());
+        QCOMPARE(backend::nativeDialog()->getExistingDirectory(QStringLiteral("t"), QString()), QString());
     }
 
     void openPathCreatesMissingFolder()
     {
         const QString missing = m_dir.filePath(QStringLiteral("new/deeper"));
-        NativeDialogBridge::instance()->openPath(QUrl::fromLocalFile(missing).toString());
+        backend::nativeDialog()->openPath(QUrl::fromLocalFile(missing).toString());
         QVERIFY(QFileInfo(missing).isDir());
         QCOMPARE(m_opened, QStringList{missing});
         QVERIFY(m_selected.isEmpty());
@@ -199,7 +200,7 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        NativeDialogBridge::instance()->openPath(file);
+        backend::nativeDialog()->openPath(file);
         QCOMPARE(m_selected, QStringList{file});
         QVERIFY(m_opened.isEmpty());
     }
@@ -208,7 +209,7 @@ private slots:
     {
         const QString appData = m_dir.filePath(QStringLiteral("roaming2"));
         qputenv("APPDATA", appData.toUtf8());
-        NativeDialogBridge::instance()->openPath(QStringLiteral("  "));
+        backend::nativeDialog()->openPath(QStringLiteral("  "));
         qunsetenv("APPDATA");
         QCOMPARE(m_opened, QStringList{appData + QStringLiteral("/VarelMirror")});
     }

@@ -43,12 +43,17 @@ QString timestamp()
 QLatin1String levelWord(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return QLatin1String("DEBUG");
-    case QtWarningMsg: return QLatin1String("WARN");
-    case QtCriticalMsg: return QLatin1String("CRITICAL");
-    case QtFatalMsg: return QLatin1String("FATAL");
+    case QtDebugMsg:
+        return QLatin1String("DEBUG");
+    case QtWarningMsg:
+        return QLatin1String("WARN");
+    case QtCriticalMsg:
+        return QLatin1String("CRITICAL");
+    case QtFatalMsg:
+        return QLatin1String("FATAL");
     case QtInfoMsg:
-    default: return QLatin1String("INFO");
+    default:
+        return QLatin1String("INFO");
     }
 }
 } // namespace
@@ -86,9 +91,9 @@ QString formatLine(const QString &time, QtMsgType type, const QString &message, 
         text += QLatin1String("...[truncated]");
     }
     // Concatenation, not QString::arg: placeholders inside the message stay as they are.
-    return QLatin1Char('[') + time + QLatin1String("][") + levelWord(type) + QLatin1String("] ") + text
-           + QLatin1String(" (") + QString::fromUtf8(file ? file : "") + QLatin1Char(':')
-           + QString::number(line) + QLatin1String(")\n");
+    return QLatin1Char('[') + time + QLatin1String("][") + levelWord(type) + QLatin1String("] ") + text +
+           QLatin1String(" (") + QString::fromUtf8(file ? file : "") + QLatin1Char(':') + QString::number(line) +
+           QLatin1String(")\n");
 }
 
 } // namespace logging
