@@ -4,11 +4,17 @@
 # own adb server is never touched.
 #   VAREL_DEMO_PHONES=N   number of simulated phones (default 4)
 #   VAREL_DEMO=1          always use simulated phones
+#   VAREL_BUILD_JOBS=N    parallel build jobs (default: every core)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 build="${VAREL_BUILD_DIR:-$root/build}"
+# Only the program, the simulated phone and the files beside them: the test
+# programs are built by the test command, when someone runs the tests.
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" --target varel_run --parallel "${VAREL_BUILD_JOBS:-$(nproc)}"
 program="$build/bin/VarelGroupControl"
 phonesim="$build/bin/phonesim"
 

@@ -748,6 +748,45 @@
     </message>
 </context>
 <context>
+    <name>EmptyGridGuide</name>
+    <message>
+        <source>Turn on USB debugging on the phone: Settings → About phone → tap &quot;Build number&quot; seven times, then Settings → System → Developer options → &quot;USB debugging&quot;.</source>
+        <translation>在手机上打开 USB 调试：设置 → 关于手机 → 连续点按“版本号”七次，然后在 设置 → 系统 → 开发者选项 中打开“USB 调试”。</translation>
+    </message>
+    <message>
+        <source>Connect the phone by USB. When it asks &quot;Allow USB debugging?&quot;, tick &quot;Always allow from this computer&quot; and tap Allow.</source>
+        <translation>用 USB 线连接手机。手机询问“允许 USB 调试吗？”时，勾选“一律允许使用这台计算机进行调试”，再点“允许”。</translation>
+    </message>
+    <message>
+        <source>For Wi-Fi adb: with the phone on USB, press &quot;Scan wifi&quot; in the sidebar; the phone and this computer must be on the same network.</source>
+        <translation>无线 adb：手机连着 USB 时，点侧栏的“扫描无线”；手机和这台计算机须在同一网络中。</translation>
+    </message>
+    <message>
+        <source>Unauthorized: unlock the phone. Its screen asks &quot;Allow USB debugging?&quot; and shows this computer&apos;s key fingerprint; tick &quot;Always allow from this computer&quot; and tap Allow.</source>
+        <translation>未授权：解锁手机。手机屏幕会询问“允许 USB 调试吗？”并显示这台计算机的密钥指纹；勾选“一律允许使用这台计算机进行调试”，再点“允许”。</translation>
+    </message>
+    <message>
+        <source>Offline: unlock the phone and answer any prompt on its screen; if it stays offline, plug the cable in again (Wi-Fi adb: connect again through &quot;Scan wifi&quot;).</source>
+        <translation>离线：解锁手机并回应屏幕上的提示；仍然离线时，重新插拔 USB 线（无线 adb：通过“扫描无线”重新连接）。</translation>
+    </message>
+    <message>
+        <source>No phone is connected</source>
+        <translation>没有连接手机</translation>
+    </message>
+    <message>
+        <source>No phone can be used yet</source>
+        <translation>还没有可用的手机</translation>
+    </message>
+    <message>
+        <source>Unauthorized: %1, offline: %2</source>
+        <translation>未授权: %1，离线: %2</translation>
+    </message>
+    <message>
+        <source>The whole guide: &quot;Real phones&quot; in the README&apos;s operator&apos;s guide (README.md).</source>
+        <translation>完整说明：README.md 操作指南中的“Real phones”一节。</translation>
+    </message>
+</context>
+<context>
     <name>FaultDetectWindow</name>
     <message>
         <source>Fault detect</source>
@@ -2273,6 +2312,25 @@
     <message>
         <source>Results</source>
         <translation>结果</translation>
+    </message>
+</context>
+<context>
+    <name>TileStateHint</name>
+    <message>
+        <source>Allow USB debugging on the phone&apos;s screen</source>
+        <translation>请在手机屏幕上允许 USB 调试</translation>
+    </message>
+    <message>
+        <source>Unlock the phone or plug it in again</source>
+        <translation>请解锁手机或重新插拔</translation>
+    </message>
+    <message>
+        <source>The phone has not allowed this computer yet. Unlock it: its screen asks &quot;Allow USB debugging?&quot; and shows this computer&apos;s key fingerprint. Tick &quot;Always allow from this computer&quot; and tap Allow. No question on the screen? Plug the cable in again, or turn USB debugging off and on.</source>
+        <translation>手机还没有允许这台计算机。请解锁手机：屏幕会询问“允许 USB 调试吗？”并显示这台计算机的密钥指纹。勾选“一律允许使用这台计算机进行调试”，再点“允许”。屏幕上没有询问？请重新插拔 USB 线，或关闭再打开 USB 调试。</translation>
+    </message>
+    <message>
+        <source>adb sees the phone but gets no answer from it. Unlock it and answer any prompt on its screen; if it stays offline, plug the cable in again, or for Wi-Fi adb connect it again through &quot;Scan wifi&quot;.</source>
+        <translation>adb 能看到手机，但手机没有应答。请解锁手机并回应屏幕上的提示；仍然离线时，重新插拔 USB 线，无线 adb 则通过“扫描无线”重新连接。</translation>
     </message>
 </context>
 <context>

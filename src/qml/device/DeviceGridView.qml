@@ -9,7 +9,8 @@ import "GridLogic.js" as GridLogic
 // viewport render; the content height is kept exact so the scroll bar
 // never jumps while tiles are created and destroyed. A left drag over it
 // selects a block of tiles (the rubber band); while "Auto mirror" is on its
-// phones start mirroring by themselves.
+// phones start mirroring by themselves. Tiles grow from the settings' size to
+// use the grid's width; with nothing to drive, the grid says what to do.
 Item {
     id: root
 
@@ -18,7 +19,13 @@ Item {
     property real scaleRatio: config ? config.groupWindowScaleRatio : 0.6
     property bool verticalScreen: config ? config.groupWindowVerticalScreen : true
     property real firstWidthHeightRatio: DeviceListViewModel.firstWidthHeightRatio
-    readonly property var geo: GridLogic.geometry(scaleRatio, verticalScreen, firstWidthHeightRatio)
+    // The top of the settings' size slider: the most a window may grow the tiles to.
+    readonly property real maxScaleRatio: 1.8
+    // While the guide says what the phones need, the tiles leave it room.
+    readonly property real drawScale: emptyGuide.visible ? scaleRatio : GridLogic.fittedScale(scaleRatio, verticalScreen, firstWidthHeightRatio,
+                                                            gridView.width, gridView.height, gridView.count,
+                                                            maxScaleRatio)
+    readonly property var geo: GridLogic.geometry(drawScale, verticalScreen, firstWidthHeightRatio)
     readonly property real cellHeight: geo.cellHeight
     readonly property real cellWidth: geo.cellWidth
     readonly property int columns: GridLogic.columns(gridView.width, cellWidth)
@@ -202,6 +209,13 @@ Item {
             inView: root.visible && GridLogic.inViewport(y, height, gridView.contentY, gridView.height)
         }
     }
+
+    EmptyGridGuide {
+        id: emptyGuide
+        anchors.fill: gridView
+        freeTop: Math.max(0, root.exactContentHeight - gridView.contentY)
+    }
+    readonly property alias emptyGuide: emptyGuide
 
     Binding {
         target: AutoMirror

@@ -30,6 +30,7 @@ Item {
     readonly property alias surface: deviceView
     readonly property alias hostButton: hostButton
     readonly property alias windowButton: windowButton
+    readonly property alias stateHint: stateHint
     readonly property bool hovered: hoverWatch.containsMouse
     // A pointing hand only over a mirrored screen that takes the mouse.
     readonly property bool handCursor: hoverWatch.containsMouse && hoverWatch.overScreen && mirroring && directControl
@@ -97,6 +98,17 @@ Item {
                         tile.openWindow(true)
                 }
                 onWheel: function (wheel) { wheel.accepted = tile.directControl }
+            }
+
+            TileStateHint {
+                id: stateHint
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 4
+                device: tile.device
+                hovered: tile.hovered
+                z: 20
             }
 
             // The PC of a phone on another adb server, readable at a glance:

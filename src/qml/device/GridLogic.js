@@ -3,11 +3,16 @@
 // selection and host control decisions, the surface rotation and the saved
 // window geometry. Kept here so they can be checked without a display.
 
+function pictureRatio(verticalScreen, firstRatio) {
+    var portraitRatio = firstRatio > 0 && firstRatio < 1 ? firstRatio : (firstRatio > 0 ? 1 / firstRatio : 0.5625)
+    return verticalScreen ? portraitRatio : 1 / portraitRatio
+}
+function cellHeightUnit(verticalScreen) { return verticalScreen ? 612 : 312 }
+
 // Tile sizes for a scale, orientation and first-device aspect ratio.
 function geometry(scaleRatio, verticalScreen, firstRatio) {
-    var portraitRatio = firstRatio > 0 && firstRatio < 1 ? firstRatio : (firstRatio > 0 ? 1 / firstRatio : 0.5625)
-    var ratio = verticalScreen ? portraitRatio : 1 / portraitRatio
-    var cellHeight = (verticalScreen ? 612 : 312) * scaleRatio
+    var ratio = pictureRatio(verticalScreen, firstRatio)
+    var cellHeight = cellHeightUnit(verticalScreen) * scaleRatio
     var inner = cellHeight - 6 - 2 * 6
     var strip = Math.max(20, Math.min(32, inner * 0.1))
     var videoHeight = inner - 2 - strip
@@ -20,6 +25,36 @@ function geometry(scaleRatio, verticalScreen, firstRatio) {
         videoWidth: videoWidth,
         cellWidth: videoWidth + 6 + 2 * 6
     }
+}
+
+// The scale at which geometry() gives a cell of this width (its inverse; the
+// strip's clamped height makes it piecewise).
+function scaleForCellWidth(cellWidth, verticalScreen, firstRatio) {
+    var videoHeight = (cellWidth - 6 - 2 * 6) / pictureRatio(verticalScreen, firstRatio)
+    var inner = (videoHeight + 2) / 0.9
+    if (inner * 0.1 < 20)
+        inner = videoHeight + 2 + 20
+    else if (inner * 0.1 > 32)
+        inner = videoHeight + 2 + 32
+    return (inner + 6 + 2 * 6) / cellHeightUnit(verticalScreen)
+}
+
+// The scale the grid draws its tiles at. The settings' scale is the smallest:
+// while every tile fits the grid at that scale, they grow until a row of them
+// fills the grid's width or the rows its height, up to maxScale. A grid that
+// scrolls keeps the set scale, so as many rows show as the user chose.
+function fittedScale(scaleRatio, verticalScreen, firstRatio, gridWidth, gridHeight, count, maxScale) {
+    if (!(scaleRatio > 0) || !(gridWidth > 0) || !(gridHeight > 0) || count <= 0 || !(maxScale > scaleRatio))
+        return scaleRatio
+    var base = geometry(scaleRatio, verticalScreen, firstRatio)
+    var perRow = Math.max(1, Math.min(count, columns(gridWidth, base.cellWidth)))
+    var rows = Math.ceil(count / perRow)
+    if (rows * base.cellHeight > gridHeight)
+        return scaleRatio
+    // Half a pixel less than the share keeps rounding from dropping a column.
+    var scale = Math.min(scaleForCellWidth(gridWidth / perRow - 0.5, verticalScreen, firstRatio),
+                         gridHeight / (rows * cellHeightUnit(verticalScreen)))
+    return Math.min(maxScale, Math.max(scaleRatio, scale))
 }
 
 function columns(gridWidth, cellWidth) {

@@ -17,18 +17,32 @@ Column {
         id: batchPanel
         objectName: "batchPanel"
         width: sidebar.width
-        height: 165
+        height: Math.max(165, buttonGrid.height + 2 * margin)
         radius: 4
         color: FluentTheme.windowBackground
         readonly property int margin: 6
+        // One height for every button, the tallest label's: the grid stays even
+        // when a translation wraps.
+        readonly property real buttonHeight: {
+            var h = 32
+            for (var i = 0; i < buttons.count; ++i) {
+                var b = buttons.itemAt(i)
+                if (b)
+                    h = Math.max(h, b.neededHeight)
+            }
+            return h
+        }
 
         Grid {
-            anchors.fill: parent
-            anchors.margins: batchPanel.margin
+            id: buttonGrid
+            x: batchPanel.margin
+            y: batchPanel.margin
+            width: batchPanel.width - 2 * batchPanel.margin
             columns: 3
             spacing: 5
 
             Repeater {
+                id: buttons
                 model: [
                     { id: "sendFile", text: qsTr("Send file") },
                     { id: "installApk", text: qsTr("Install apk") },
@@ -41,13 +55,10 @@ Column {
                     { id: "scriptManage", text: qsTr("Script manage") },
                     { id: "setting", text: qsTr("Setting") }
                 ]
-                GuardedButton {
+                SidebarButton {
                     objectName: "sidebar_" + modelData.id
                     width: (batchPanel.width - 2 * batchPanel.margin - 2 * 5) / 3
-                    height: 32
-                    radius: 2
-                    bold: false
-                    shrinkToFit: true
+                    height: batchPanel.buttonHeight
                     text: modelData.text
                     onClicked: sidebar.trigger(modelData.id)
                 }

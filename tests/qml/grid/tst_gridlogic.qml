@@ -26,6 +26,61 @@ TestCase {
         verify(data.vertical ? g.videoWidth < g.videoHeight : g.videoWidth > g.videoHeight)
     }
 
+    // The inverse over the strip's three regimes (clamped low, proportional, clamped high).
+    function test_scaleForCellWidth_data() {
+        return [
+            { tag: "strip at its least", scale: 0.26, vertical: true },
+            { tag: "strip proportional", scale: 0.45, vertical: true },
+            { tag: "strip at its most", scale: 1.2, vertical: true },
+            { tag: "landscape", scale: 0.9, vertical: false }
+        ]
+    }
+    function test_scaleForCellWidth(data) {
+        var w = GridLogic.geometry(data.scale, data.vertical, 0.5625).cellWidth
+        fuzzyCompare(GridLogic.scaleForCellWidth(w, data.vertical, 0.5625), data.scale, 1e-9)
+    }
+
+    // Tiles that fit the grid grow from the set scale to use it: never below it
+    // or above the most, never losing a column, never making the grid scroll,
+    // and stopping only at the grid's width, its height or the most. A grid
+    // that scrolls at the set scale keeps it.
+    function test_fittedScale_data() {
+        return [
+            { tag: "four phones, wide window", w: 960, h: 650, count: 4, scale: 0.6, vertical: true },
+            { tag: "one phone stops at the height", w: 1600, h: 950, count: 1, scale: 0.6, vertical: true },
+            { tag: "a scrolling grid keeps the set scale", w: 1600, h: 900, count: 100, scale: 0.6, vertical: true, same: true },
+            { tag: "a grid that just scrolls keeps it too", w: 1096, h: 712, count: 8, scale: 0.6, vertical: true, same: true },
+            { tag: "two rows fit", w: 1000, h: 800, count: 9, scale: 0.5, vertical: true },
+            { tag: "smallest scale", w: 700, h: 600, count: 20, scale: 0.26, vertical: true },
+            { tag: "landscape tiles", w: 1500, h: 900, count: 5, scale: 0.6, vertical: false },
+            { tag: "narrower than a tile", w: 150, h: 1200, count: 3, scale: 0.6, vertical: true },
+            { tag: "no phone", w: 1500, h: 900, count: 0, scale: 0.6, vertical: true, same: true },
+            { tag: "set at the most", w: 1500, h: 900, count: 2, scale: 1.8, vertical: true, same: true },
+            { tag: "no width yet", w: 0, h: 0, count: 4, scale: 0.6, vertical: true, same: true }
+        ]
+    }
+    function test_fittedScale(data) {
+        var most = 1.8
+        var s = GridLogic.fittedScale(data.scale, data.vertical, 0.5625, data.w, data.h, data.count, most)
+        if (data.same) {
+            compare(s, data.scale)
+            return
+        }
+        verify(s >= data.scale && s <= most, s)
+        var base = GridLogic.geometry(data.scale, data.vertical, 0.5625)
+        var grown = GridLogic.geometry(s, data.vertical, 0.5625)
+        var baseCols = GridLogic.columns(data.w, base.cellWidth)
+        var cols = GridLogic.columns(data.w, grown.cellWidth)
+        var perRow = Math.max(1, Math.min(data.count, baseCols))
+        verify(cols >= perRow, "columns " + cols + " < " + perRow)
+        var height = GridLogic.contentHeight(data.count, perRow, grown.cellHeight)
+        verify(height <= data.h + 1e-6, "content " + height + " over " + data.h)
+        var fillsWidth = perRow * grown.cellWidth >= data.w - perRow
+        var fillsHeight = height >= data.h - 1
+        verify(fillsWidth || fillsHeight || s === most || perRow * base.cellWidth > data.w,
+               "row " + perRow * grown.cellWidth + " of " + data.w + ", content " + height + " of " + data.h)
+    }
+
     function test_contentHeight_data() {
         return [
             { tag: "empty", count: 0, cols: 3, rows: 0 },

@@ -40,7 +40,8 @@ struct MainWindowWorld {
         return o;
     }
 
-    bool start(const testsupport::PhoneSimFixture::Options &options, QString *error)
+    // `listed`: the phones the first scan must list (-1: every phone of the options).
+    bool start(const testsupport::PhoneSimFixture::Options &options, QString *error, int listed = -1)
     {
         appidentity::apply();
         QSettings().clear();
@@ -69,7 +70,7 @@ struct MainWindowWorld {
         }
         QSignalSpy scanned(backend::deviceManager(), &DeviceManager::scanFinished);
         backend::deviceManager()->scanNow();
-        if (!scanned.wait(15000) || backend::sharedModel()->rowCount() != sim->phoneCount()) {
+        if (!scanned.wait(15000) || backend::sharedModel()->rowCount() != (listed < 0 ? sim->phoneCount() : listed)) {
             *error = QStringLiteral("the scan did not list every phone");
             return false;
         }
