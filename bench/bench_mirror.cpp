@@ -187,9 +187,10 @@ bool thumbnailTables(int phones, int visible, double seconds, int rounds, double
                 phones, visible, scaledLoops ? "encoded at their own size and rate" : "the 720x1280 file at 1 fps");
     std::fflush(stdout);
     const ThumbGridResult g = thumbnailGrid(loopFile, loop, phones, visible, seconds, rounds, scaledLoops);
-    std::printf("%d phones mirroring, %d as thumbnails; memory per grid session %.0f KB, given back by a thumbnail "
-                "%.0f KB; bare CPU/frame %.3f ms (%d streams); load average %s\n\n",
-                g.connected, g.thumbnails, g.rssPerSessionKb, g.rssPerThumbnailKb, g.bareCpuPerFrameMs, visible,
+    std::printf("%d phones mirroring, %d as thumbnails; memory per session %.0f KB (their start, "
+                "the thumbnails starting as such), %.0f KB more after they settled; bare CPU/frame %.3f ms (%d "
+                "streams); load average %s\n\n",
+                g.connected, g.thumbnails, g.rssPerSessionKb, g.rssSettledKb, g.bareCpuPerFrameMs, visible,
                 qPrintable(loadAverage()));
     std::printf(
         "| streaming | visible frames | skipped | late phone-seconds | latency p50 (median / max) | p95 (median / "

@@ -128,7 +128,7 @@ ThumbGridResult thumbnailGrid(const QString &loopFile, const Loop &loop, int pho
     runFor(2000);
     r.thumbnails = grid.thumbnails();
     r.rssPerSessionKb = r.connected > 0 ? double(rssGridKb - rssBeforeKb) / r.connected : 0;
-    r.rssPerThumbnailKb = r.thumbnails > 0 ? double(rssGridKb - rssKb()) / r.thumbnails : 0;
+    r.rssSettledKb = double(rssKb() - rssGridKb);
 
     QTcpSocket control;
     control.connectToHost(QHostAddress::LocalHost, quint16(controlPort));

@@ -31,8 +31,8 @@ struct ThumbGridResult
     int connected = 0;
     int thumbnails = 0;
     double bareCpuPerFrameMs = 0;
-    double rssPerSessionKb = 0;   // growth while every phone started at grid quality, over the sessions
-    double rssPerThumbnailKb = 0; // what a grid session gives back as a thumbnail
+    double rssPerSessionKb = 0;   // growth while every phone started, over the sessions
+    double rssSettledKb = 0;      // growth from then until every phone out of view streamed a thumbnail
     ThumbSlices all;              // every phone streaming
     ThumbSlices visibleAlone;     // the thumbnail phones held
     ThumbSlices thumbnailsAlone;  // the visible phones held
