@@ -9,6 +9,7 @@
 #include "baredecoders.h"
 #include "consoledecode.h"
 #include "fanout.h"
+#include "manyphones.h"
 #include "phonesimfiles.h"
 #include "procstats.h"
 #include "samples.h"
@@ -173,7 +174,7 @@ void fanOutTable(const QList<int> &fan, int load)
 // Phones out of view as thumbnails: the visible phones beside the bare
 // decoders of as many streams, then a steady scroll through the grid.
 bool thumbnailTables(int phones, int visible, double seconds, int rounds, double tilesPerSecond, const QString &content,
-                     const QString &loopFile)
+                     const QString &loopFile, bool scaledLoops)
 {
     Loop loop;
     if (!recordLoop(loopFile, QStringLiteral("baseline"), content) || !loadLoop(loopFile, &loop)) {
@@ -181,24 +182,46 @@ bool thumbnailTables(int phones, int visible, double seconds, int rounds, double
         return false;
     }
     std::printf("\n### Thumbnails: %d replay phones, %d tiles in view, \"Lower the quality of phones out of view\" on "
-                "(visible phones' figures from the console's own health measure, one look a second)\n\n",
-                phones, visible);
-    std::printf("| phones | in view | mirroring | thumbnails | visible frames | skipped | late phone-seconds | "
-                "latency p50 (median / max) | p95 (median / max) | console CPU/visible frame (ms) | bare CPU/frame "
-                "(ms), %d streams | console/bare | console cores | phones+adb cores | load avg |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n",
-                visible);
+                "(thumbnail streams: %s; visible phones' figures from the console's own health measure, one look a "
+                "second)\n\n",
+                phones, visible, scaledLoops ? "encoded at their own size and rate" : "the 720x1280 file at 1 fps");
     std::fflush(stdout);
-    const ThumbGridResult g = thumbnailGrid(loopFile, loop, phones, visible, seconds, rounds);
+    const ThumbGridResult g = thumbnailGrid(loopFile, loop, phones, visible, seconds, rounds, scaledLoops);
+    std::printf("%d phones mirroring, %d as thumbnails; memory per session %.0f KB (their start, "
+                "the thumbnails starting as such), %.0f KB more after they settled; bare CPU/frame %.3f ms (%d "
+                "streams); load average %s\n\n",
+                g.connected, g.thumbnails, g.rssPerSessionKb, g.rssSettledKb, g.bareCpuPerFrameMs, visible,
+                qPrintable(loadAverage()));
     std::printf(
-        "| %d | %d | %d | %d | %ld | %ld | %ld | %.0f / %.0f | %.0f / %.0f | %.3f | %.3f | %.2f | %.2f | %.2f | "
-        "%s |\n",
-        phones, visible, g.connected, g.thumbnails, g.visibleFrames, g.visibleSkipped, g.visibleLate, g.latencyP50.p50,
-        g.latencyP50.max, g.latencyP95.p50, g.latencyP95.max, g.consoleCpuPerVisibleFrameMs, g.bareCpuPerFrameMs,
-        g.bareCpuPerFrameMs > 0 ? g.consoleCpuPerVisibleFrameMs / g.bareCpuPerFrameMs : 0, g.consoleCores,
-        g.othersCores, qPrintable(loadAverage()));
+        "| streaming | visible frames | skipped | late phone-seconds | latency p50 (median / max) | p95 (median / "
+        "max) | console CPU/visible frame (ms) | console/bare | console cores | session thread | stream "
+        "threads | phones+adb cores |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    auto row = [&](const char *what, const ThumbSlices &t, bool visibleFigures) {
+        const Percentiles p50 = percentiles(t.p50s), p95 = percentiles(t.p95s);
+        const double perFrameMs = perFrame(t.consoleS * 1000.0, t.frames);
+        if (visibleFigures)
+            std::printf("| %s | %ld | %ld | %ld | %.0f / %.0f | %.0f / %.0f | %.3f | %.2f |", what, t.frames, t.skipped,
+                        t.late, p50.p50, p50.max, p95.p50, p95.max, perFrameMs,
+                        g.bareCpuPerFrameMs > 0 ? perFrameMs / g.bareCpuPerFrameMs : 0);
+        else
+            std::printf("| %s | held | | | | | | |", what);
+        std::printf(" %.3f | %.3f | %.3f | %.2f |\n", t.cores(t.consoleS), t.cores(t.mainS), t.cores(t.demuxerS),
+                    t.cores(t.othersS));
+    };
+    row("every phone", g.all, true);
+    row("the visible phones alone", g.visibleAlone, true);
+    row("the thumbnails alone", g.thumbnailsAlone, false);
+    row("none (every phone held)", g.allHeld, false);
+    const double held = g.allHeld.cores(g.allHeld.consoleS);
+    std::printf("\nCost of the %d thumbnails' streams: %.3f cores as the thumbnails alone less every phone held; "
+                "%.3f as every phone less the visible phones alone. Every phone held (%d sessions, their timers, "
+                "the listings): %.3f cores.\n",
+                g.thumbnails, g.thumbnailsAlone.cores(g.thumbnailsAlone.consoleS) - held,
+                g.all.cores(g.all.consoleS) - g.visibleAlone.cores(g.visibleAlone.consoleS), g.connected, held);
     std::fflush(stdout);
 
+    if (tilesPerSecond <= 0)
+        return true;
     std::printf("\n### Scrolling through %d phones, %d in view, %.1f tiles a second\n\n| restarts | per second | "
                 "grid quality again after (s) p50 | p99 | max | not back |\n|---|---|---|---|---|---|\n",
                 phones, visible, tilesPerSecond);
@@ -206,6 +229,48 @@ bool thumbnailTables(int phones, int visible, double seconds, int rounds, double
     const ThumbScrollResult s = thumbnailScroll(loopFile, phones, visible, tilesPerSecond);
     std::printf("| %d | %.2f | %.2f | %.2f | %.2f | %d |\n", s.restarts, s.restartsPerSecond, s.gridQualityAfterS.p50,
                 s.gridQualityAfterS.p99, s.gridQualityAfterS.max, s.neverBack);
+    std::fflush(stdout);
+    return true;
+}
+
+// Hundreds of phones behind two adb servers, thumbnails on.
+bool manyPhonesTable(int phones, int visible, double seconds, const QString &content, const QString &loopFile)
+{
+    Loop loop;
+    if (!recordLoop(loopFile, QStringLiteral("baseline"), content) || !loadLoop(loopFile, &loop)) {
+        std::fprintf(stderr, "could not record a replay loop\n");
+        return false;
+    }
+    std::printf("\n### %d phones on two phonesim processes behind two adb servers (the second as another PC's), "
+                "%d in view, thumbnails on\n\n",
+                phones, visible);
+    std::fflush(stdout);
+    const ManyPhonesResult m = manyPhones(loopFile, phones, visible, seconds);
+    std::printf(
+        "| listed | listed after (s) | mirroring | thumbnails | every phone with a picture after (s) | "
+        "memory per session (KB) | console before mirroring (MB) | load avg |\n|---|---|---|---|---|---|---|---|\n"
+        "| %d / %d | %.1f | %d | %d | %d: %.1f | %.0f | %.0f | %s |\n\n",
+        m.listed, m.phones, m.listedS, m.mirroring, m.thumbnails, m.pictures, m.picturesS, m.rssPerSessionKb,
+        m.rssBeforeKb / 1024.0, qPrintable(loadAverage()));
+    std::printf(
+        "| streaming | visible frames | skipped | late phone-seconds | latency p50 (median / max) | p95 (median / "
+        "max) | console cores | session thread | stream threads | phones+adb cores |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n");
+    auto row = [](const char *what, const ThumbSlices &t, bool visibleFigures) {
+        const Percentiles p50 = percentiles(t.p50s), p95 = percentiles(t.p95s);
+        if (visibleFigures)
+            std::printf("| %s | %ld | %ld | %ld | %.0f / %.0f | %.0f / %.0f |", what, t.frames, t.skipped, t.late,
+                        p50.p50, p50.max, p95.p50, p95.max);
+        else
+            std::printf("| %s | held | | | | |", what);
+        std::printf(" %.3f | %.3f | %.3f | %.2f |\n", t.cores(t.consoleS), t.cores(t.mainS), t.cores(t.demuxerS),
+                    t.cores(t.othersS));
+    };
+    row("every phone", m.all, true);
+    row("every phone held", m.held, false);
+    std::printf("\nWith every phone held: %d listings of both servers, %.1f ms of the session thread per listing "
+                "(all of its time over the listings: an upper bound).\n",
+                m.listings, m.listingMs);
     std::fflush(stdout);
     return true;
 }
@@ -231,9 +296,15 @@ int main(int argc, char *argv[])
                                      "40");
     const QCommandLineOption thumbOpt("thumbnails", "Phones of the thumbnail tables (0: none).", "N", "0");
     const QCommandLineOption thumbVisibleOpt("thumb-visible", "Tiles in view in the thumbnail tables.", "N", "24");
-    const QCommandLineOption thumbScrollOpt("thumb-scroll", "Tiles a second scrolled into view.", "R", "2");
+    const QCommandLineOption thumbScrollOpt("thumb-scroll", "Tiles a second scrolled into view (0: no scroll).", "R",
+                                            "2");
+    const QCommandLineOption thumbLoopsOpt("thumb-loops",
+                                           "Thumbnail streams: scaled (their own size and rate) or file (the "
+                                           "grid's 720x1280 file at 1 fps).",
+                                           "KIND", "scaled");
+    const QCommandLineOption manyOpt("many", "Phones of the table of phones on two adb servers (0: none).", "N", "0");
     parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, roundsOpt, contentOpt, fanOpt, loadOpt, thumbOpt,
-                       thumbVisibleOpt, thumbScrollOpt});
+                       thumbVisibleOpt, thumbScrollOpt, thumbLoopsOpt, manyOpt});
     parser.process(app);
     const double seconds = parser.value(secondsOpt).toDouble();
     const int rounds = qMax(1, parser.value(roundsOpt).toInt());
@@ -266,7 +337,15 @@ int main(int argc, char *argv[])
     if (const int thumbPhones = parser.value(thumbOpt).toInt(); thumbPhones > 0) {
         const int visible = qBound(1, parser.value(thumbVisibleOpt).toInt(), thumbPhones);
         if (!thumbnailTables(thumbPhones, visible, seconds, rounds, parser.value(thumbScrollOpt).toDouble(),
-                             parser.value(contentOpt), work.filePath(QStringLiteral("thumbnails.psim"))))
+                             parser.value(contentOpt), work.filePath(QStringLiteral("thumbnails.psim")),
+                             parser.value(thumbLoopsOpt) != QLatin1String("file")))
+            return 1;
+    }
+
+    if (const int many = parser.value(manyOpt).toInt(); many > 0) {
+        const int visible = qBound(1, parser.value(thumbVisibleOpt).toInt(), many);
+        if (!manyPhonesTable(many, visible, seconds, parser.value(contentOpt),
+                             work.filePath(QStringLiteral("many.psim"))))
             return 1;
     }
 

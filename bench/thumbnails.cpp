@@ -11,8 +11,10 @@
 #include "session/idevicemanage.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpSocket>
 
 #include <cstdio>
 #include <map>
@@ -30,7 +32,7 @@ struct Grid
     std::unique_ptr<DeviceManager> scanner;
     std::unique_ptr<MirrorManager> mirror;
 
-    bool start(const QString &loopFile, int phones, int visible)
+    bool start(const QString &loopFile, int phones, int visible, bool scaledLoops = true, int controlPort = -1)
     {
         // No phones remembered from an earlier run's list.
         QSettings().clear();
@@ -38,6 +40,12 @@ struct Grid
         o.phones = phones;
         o.replay = loopFile;
         o.startTimeoutMs = 180000;
+        // A thumbnail's stream is encoded at its own size and rate, as a phone's is.
+        if (scaledLoops)
+            o.extraArgs << QStringLiteral("--replay-scale");
+        o.extraArgs << QStringLiteral("--no-packet-log");
+        if (controlPort >= 0)
+            o.extraArgs << QStringLiteral("--control-port") << QString::number(controlPort);
         sim = std::make_unique<testsupport::PhoneSimFixture>(o);
         if (!sim->start()) {
             std::fprintf(stderr, "phonesim: %s\n", qPrintable(sim->errorString()));
@@ -102,13 +110,16 @@ struct Grid
 } // namespace
 
 ThumbGridResult thumbnailGrid(const QString &loopFile, const Loop &loop, int phones, int visible, double seconds,
-                              int rounds)
+                              int rounds, bool scaledLoops)
 {
     ThumbGridResult r;
     Grid grid;
-    if (!grid.start(loopFile, phones, visible))
+    const int controlPort = testsupport::PhoneSimFixture::freeTcpPort();
+    if (!grid.start(loopFile, phones, visible, scaledLoops, controlPort))
         return r;
+    const long rssBeforeKb = rssKb();
     r.connected = grid.startAll(240000);
+    const long rssGridKb = rssKb();
     // Every phone out of view settles as a thumbnail (a dwell, then starts in turn).
     QElapsedTimer settle;
     settle.start();
@@ -116,52 +127,82 @@ ThumbGridResult thumbnailGrid(const QString &loopFile, const Loop &loop, int pho
         runFor(1000);
     runFor(2000);
     r.thumbnails = grid.thumbnails();
+    r.rssPerSessionKb = r.connected > 0 ? double(rssGridKb - rssBeforeKb) / r.connected : 0;
+    r.rssSettledKb = double(rssKb() - rssGridKb);
+
+    QTcpSocket control;
+    control.connectToHost(QHostAddress::LocalHost, quint16(controlPort));
+    if (!control.waitForConnected(5000)) {
+        std::fprintf(stderr, "phonesim: no control connection\n");
+        grid.stop();
+        return r;
+    }
+    // Held phones send nothing (their frame clocks go on), so a slice with the
+    // thumbnails held is the visible phones alone, and one with the visible
+    // phones held is what the thumbnails cost.
+    auto hold = [&](int from, int to, bool held) {
+        QByteArray lines;
+        for (int i = from; i < to; ++i)
+            lines += QByteArray("video ") + QByteArray::number(i) + (held ? " hold\n" : " go\n");
+        control.write(lines);
+        control.waitForBytesWritten(2000);
+    };
 
     BareDecoders bare(loop, visible);
     BareResult bareTotal;
-    std::vector<double> p50s, p95s;
     const double slice = seconds / rounds;
     const qint64 interval = 1000 / qMax(1, loop.fps);
-    double consoleS = 0, othersS = 0, wallS = 0;
-    // Bare and console in turn: a bare slice, then a console slice, ... a bare slice.
+    // One health look a second, as the console's timer takes them.
+    auto measure = [&](ThumbSlices *out, bool visibleHealth) {
+        runFor(500); // streams released before this slice are back at their pace
+        grid.mirror->measureHealth();
+        const double c0 = cpuSeconds();
+        const double o0 = descendantsCpuSeconds();
+        const double main0 = threadsCpuMs(QByteArray());
+        const double demux0 = threadsCpuMs("qsc::Demuxer");
+        QElapsedTimer w;
+        w.start();
+        for (int s = 0; s < int(slice + 0.5); ++s) {
+            runFor(1000);
+            grid.mirror->measureHealth();
+            for (int i = 0; visibleHealth && i < visible; ++i) {
+                const StreamHealth h = grid.mirror->healthOf(grid.sim->serial(i));
+                if (!h.valid)
+                    continue;
+                out->frames += long(h.receivedFps + 0.5);
+                out->skipped += long(h.skippedPerSecond + 0.5);
+                if (h.latencyP50Ms >= 0)
+                    out->p50s.push_back(h.latencyP50Ms);
+                if (h.latencyP95Ms >= 0)
+                    out->p95s.push_back(h.latencyP95Ms);
+                if (h.latencyP95Ms > interval)
+                    ++out->late;
+            }
+        }
+        out->consoleS += cpuSeconds() - c0;
+        out->othersS += descendantsCpuSeconds() - o0;
+        out->mainS += (threadsCpuMs(QByteArray()) - main0) / 1000.0;
+        out->demuxerS += (threadsCpuMs("qsc::Demuxer") - demux0) / 1000.0;
+        out->wallS += double(w.elapsed()) / 1000.0;
+    };
+    // Bare and console in turn: a bare slice, then the console's slices
+    // (everything, the visible phones alone, the thumbnails alone, nothing), ... a bare slice.
     for (int round = 0; round <= rounds; ++round) {
         bareTotal.add(bare.run(slice));
         if (round == rounds)
             break;
-        grid.mirror->measureHealth();
-        const double c0 = cpuSeconds();
-        const double o0 = descendantsCpuSeconds();
-        QElapsedTimer w;
-        w.start();
-        // One health look a second, as the console's timer takes them.
-        for (int s = 0; s < int(slice + 0.5); ++s) {
-            runFor(1000);
-            grid.mirror->measureHealth();
-            for (int i = 0; i < visible; ++i) {
-                const StreamHealth h = grid.mirror->healthOf(grid.sim->serial(i));
-                if (!h.valid)
-                    continue;
-                r.visibleFrames += long(h.receivedFps + 0.5);
-                r.visibleSkipped += long(h.skippedPerSecond + 0.5);
-                if (h.latencyP50Ms >= 0)
-                    p50s.push_back(h.latencyP50Ms);
-                if (h.latencyP95Ms >= 0)
-                    p95s.push_back(h.latencyP95Ms);
-                if (h.latencyP95Ms > interval)
-                    ++r.visibleLate;
-            }
-        }
-        consoleS += cpuSeconds() - c0;
-        othersS += descendantsCpuSeconds() - o0;
-        wallS += double(w.elapsed()) / 1000.0;
+        measure(&r.all, true);
+        hold(visible, phones, true);
+        measure(&r.visibleAlone, true);
+        hold(visible, phones, false);
+        hold(0, visible, true);
+        measure(&r.thumbnailsAlone, false);
+        hold(visible, phones, true);
+        measure(&r.allHeld, false);
+        hold(0, phones, false);
     }
     bareTotal.updatePerFrame();
     r.bareCpuPerFrameMs = bareTotal.cpuPerFrameMs;
-    r.consoleCores = wallS > 0 ? consoleS / wallS : 0;
-    r.othersCores = wallS > 0 ? othersS / wallS : 0;
-    r.consoleCpuPerVisibleFrameMs = perFrame(consoleS * 1000.0, r.visibleFrames);
-    r.latencyP50 = percentiles(p50s);
-    r.latencyP95 = percentiles(p95s);
     grid.stop();
     return r;
 }

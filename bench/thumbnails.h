@@ -9,22 +9,34 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace bench {
 
 struct Loop;
+
+// The console's figures over slices of one kind.
+struct ThumbSlices
+{
+    double consoleS = 0, othersS = 0, wallS = 0; // CPU of the console process and of phonesim + adb; wall time
+    double mainS = 0, demuxerS = 0;              // the session thread; the stream threads (read, parse, decode)
+    long frames = 0, skipped = 0;                // the visible phones'
+    long late = 0;                               // per-second p95 above one frame interval, counted per phone-second
+    std::vector<double> p50s, p95s;              // the visible phones' per-second latencies
+    double cores(double cpuS) const { return wallS > 0 ? cpuS / wallS : 0; }
+};
 
 struct ThumbGridResult
 {
     int connected = 0;
     int thumbnails = 0;
-    double consoleCores = 0; // the whole console process while measured
-    double othersCores = 0;  // phonesim and the adb server
-    double consoleCpuPerVisibleFrameMs = 0;
     double bareCpuPerFrameMs = 0;
-    long visibleFrames = 0;
-    long visibleSkipped = 0;
-    long visibleLate = 0;               // per-second p95 above one frame interval, counted per phone-second
-    Percentiles latencyP50, latencyP95; // over the visible phones' per-second figures
+    double rssPerSessionKb = 0;   // growth while every phone started, over the sessions
+    double rssSettledKb = 0;      // growth from then until every phone out of view streamed a thumbnail
+    ThumbSlices all;              // every phone streaming
+    ThumbSlices visibleAlone;     // the thumbnail phones held
+    ThumbSlices thumbnailsAlone;  // the visible phones held
+    ThumbSlices allHeld;          // every phone held: the console's sessions, timers and listings alone
 };
 
 struct ThumbScrollResult
@@ -35,8 +47,9 @@ struct ThumbScrollResult
     int neverBack = 0;
 };
 
+// scaledLoops: thumbnails get loops encoded at their size (else the file's 720x1280 frames at 1 fps).
 ThumbGridResult thumbnailGrid(const QString &loopFile, const Loop &loop, int phones, int visible, double seconds,
-                              int rounds);
+                              int rounds, bool scaledLoops);
 ThumbScrollResult thumbnailScroll(const QString &loopFile, int phones, int visible, double tilesPerSecond);
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48 --rounds 5
 #       --seconds 10 --content texture|plain --fanout 10,50,100 --fanout-load 40
 #   scripts/bench.sh --servers       only the fan-out to 60 targets on one adb server and split over three
+# VAREL_BENCH_THUMBNAILS (150) and VAREL_BENCH_MANY (300) size the thumbnail and two-server rows.
 # VAREL_DECODER_THREADS (default 1 here: one decoding thread per session, like the bare loop).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -56,5 +57,14 @@ VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" 
   --fanout "" --thumbnails "${VAREL_BENCH_THUMBNAILS:-150}" --thumb-visible "${VAREL_BENCH_THUMB_VISIBLE:-24}" \
   2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
   || echo "(bench_mirror thumbnails failed: $?)"
+echo
+echo "## Hundreds of phones on two adb servers"
+echo
+# VAREL_BENCH_MANY phones (300) on two phonesim processes behind two adb servers,
+# VAREL_BENCH_THUMB_VISIBLE in view; 0 phones skips the table.
+VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" --phones "" --main-phones "" \
+  --fanout "" --many "${VAREL_BENCH_MANY:-300}" --thumb-visible "${VAREL_BENCH_THUMB_VISIBLE:-24}" \
+  2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
+  || echo "(bench_mirror many phones failed: $?)"
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,8 @@
 #include "decoder.h"
 
 #include <QDebug>
+#include <QSet>
+#include <QTimer>
 
 #include <chrono>
 #include <limits>
@@ -17,6 +19,54 @@ qint64 steadyUs()
 constexpr int kMaxLatencies = 4096;
 } // namespace
 
+// The shared tick of one thread's gathering decoders. Every wake-up of the
+// session thread polls the sockets and processes of every session, so a
+// hundred slow streams each waking it once a second cost more than their
+// decoding; one tick hands all their frames over together.
+class FrameTick : public QObject
+{
+public:
+    static void add(Decoder *decoder)
+    {
+        FrameTick *tick = forThisThread();
+        tick->m_decoders.insert(decoder);
+        if (!tick->m_timer.isActive())
+            tick->m_timer.start();
+    }
+    static void remove(Decoder *decoder)
+    {
+        FrameTick *tick = forThisThread();
+        tick->m_decoders.remove(decoder);
+        if (tick->m_decoders.isEmpty())
+            tick->m_timer.stop();
+    }
+
+private:
+    FrameTick()
+    {
+        m_timer.setInterval(Decoder::kGatherMs);
+        connect(&m_timer, &QTimer::timeout, this, &FrameTick::deliver);
+    }
+    // Kept for the thread's life: a decoder may go while its tick runs.
+    static FrameTick *forThisThread()
+    {
+        thread_local FrameTick *tick = new FrameTick;
+        return tick;
+    }
+    void deliver()
+    {
+        // A frame's observers may end sessions: each decoder is looked up again.
+        const QSet<Decoder *> decoders = m_decoders;
+        for (Decoder *decoder : decoders) {
+            if (m_decoders.contains(decoder) && decoder->m_gatheredFrame.exchange(false))
+                decoder->onNewFrame();
+        }
+    }
+
+    QTimer m_timer;
+    QSet<Decoder *> m_decoders;
+};
+
 Decoder::Decoder(FrameCallback onFrame, QObject *parent)
     : IDecoder(parent)
     , m_vb(new VideoBuffer())
@@ -29,6 +79,7 @@ Decoder::Decoder(FrameCallback onFrame, QObject *parent)
 
 Decoder::~Decoder()
 {
+    setGatherFrames(false);
     close();
     m_vb->deInit();
 }
@@ -59,8 +110,13 @@ bool Decoder::open()
         qCritical("Could not allocate decoder context");
         return false;
     }
-    m_codecCtx->thread_count = decoderThreadCount();
-    m_codecCtx->thread_type = FF_THREAD_SLICE;
+    const int threads = m_threads >= 1 && m_threads <= kMaxThreads ? m_threads : decoderThreadCount();
+    m_codecCtx->thread_count = threads;
+    m_codecCtx->thread_type = threads > 1 ? FF_THREAD_SLICE : 0;
+    if (m_fast) {
+        m_codecCtx->skip_loop_filter = AVDISCARD_ALL;
+        m_codecCtx->flags2 |= AV_CODEC_FLAG2_FAST;
+    }
     if (avcodec_open2(m_codecCtx.get(), codec, nullptr) >= 0) {
         m_isCodecCtxOpen = true;
         return true;
@@ -132,9 +188,24 @@ void Decoder::pushFrame()
 {
     bool previousFrameSkipped = false;
     m_vb->offerDecodedFrame(previousFrameSkipped);
+    if (m_gather) {
+        m_gatheredFrame = true;
+        return;
+    }
     // A skipped frame still has its delivery queued; it will pick up this one.
     if (!previousFrameSkipped)
         emit newFrame();
+}
+
+void Decoder::setGatherFrames(bool on)
+{
+    if (on == m_gather)
+        return;
+    m_gather = on;
+    if (on)
+        FrameTick::add(this);
+    else
+        FrameTick::remove(this);
 }
 
 void Decoder::onNewFrame()

@@ -38,6 +38,18 @@ public:
     void onVideoSessionChanged(const QSize &size) override;
     void setRenderExpiredFrames(bool renderExpiredFrames) override;
 
+    // Decoding threads of the next open; 0 (the default) takes decoderThreadCount().
+    // One thread starts none besides the demuxer's own.
+    void setThreadCount(int count) { m_threads = count; }
+    // Gathered: frames wait for a tick shared by every gathering decoder of
+    // this thread (kGatherMs) instead of each waking the thread on its own.
+    // For slow streams whose picture may come a little late.
+    void setGatherFrames(bool on);
+    // For the next open: no deblocking and FFmpeg's fast shortcuts, for a
+    // picture shown small where the difference does not show.
+    void setFastDecoding(bool on) { m_fast = on; }
+    bool gathersFrames() const { return m_gather; }
+    static constexpr int kGatherMs = 200;
     bool isOpened() const { return m_isCodecCtxOpen; }
     // Session thread: payload bytes and frames so far; the latencies since the last call.
     quint64 bytesReceived() const { return m_bytes.load(); }
@@ -55,8 +67,13 @@ signals:
 private:
     void pushFrame();
     void onNewFrame();
+    friend class FrameTick;
 
     std::unique_ptr<VideoBuffer> m_vb;
+    int m_threads = 0;
+    bool m_fast = false;
+    std::atomic<bool> m_gather{false};
+    std::atomic<bool> m_gatheredFrame{false};
     // Held by push for a whole packet, so close can free the context only once
     // a push that it just released from waiting has left.
     std::mutex m_codecMutex;

@@ -21,7 +21,8 @@ void FpsCounter::start()
     m_totalSkipped = 0;
     if (m_counterTimer)
         killTimer(m_counterTimer);
-    m_counterTimer = startTimer(1000);
+    // Whole seconds: every session's counter then fires in the same wake-up.
+    m_counterTimer = startTimer(1000, Qt::VeryCoarseTimer);
     m_started = true;
 }
 

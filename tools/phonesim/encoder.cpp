@@ -245,16 +245,20 @@ bool ReplayStore::encodeLoop(const QSize &size, int fps, int seconds, const QStr
 }
 
 const ReplayStore::Loop *ReplayStore::get(const QSize &size, int fps, const QString &profile, QString *error,
-                                          const QString &contentKind)
+                                          const QString &contentKind, int bitRate, int maxSize)
 {
-    if (hasFile())
+    if (hasFile() && (!m_scaleFile || maxSize <= 0 || maxSize >= qMin(m_file.size.width(), m_file.size.height())))
         return &m_file;
     Content content = m_content;
     if (!contentKind.isEmpty())
         content.kind = contentKind;
+    if (bitRate > 0 && bitRate < content.bitRate)
+        content.bitRate = qMax(100000, bitRate);
     QString key = QString("%1x%2@%3/%4").arg(size.width()).arg(size.height()).arg(fps).arg(profile);
     if (content.kind != QLatin1String("plain"))
         key += QLatin1Char('/') + content.kind;
+    if (content.bitRate != m_content.bitRate)
+        key += QStringLiteral("/%1").arg(content.bitRate);
     auto it = m_loops.find(key);
     if (it != m_loops.end())
         return &it.value();

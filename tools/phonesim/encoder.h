@@ -70,10 +70,14 @@ public:
         QVector<EncodedPacket> frames; // frames[0] is a key frame
     };
     // The loop for this size and rate: encoded the first time, then shared.
-    // contentKind: empty for the store's own content.
+    // contentKind: empty for the store's own content. bitRate: the session's
+    // asked rate, which an encoded loop does not exceed (0: the content's).
+    // maxSize: the session's max_size (0: none).
     const Loop *get(const QSize &size, int fps, const QString &profile, QString *error,
-                    const QString &contentKind = QString());
+                    const QString &contentKind = QString(), int bitRate = 0, int maxSize = 0);
     void setContent(const Content &content) { m_content = content; }
+    // A loaded file then serves only sessions whose max_size is 0 or reaches its shorter side.
+    void setScaleFile(bool on) { m_scaleFile = on; }
     // A loaded file serves every size (its own size is announced).
     bool load(const QString &path, QString *error);
     bool hasFile() const { return m_file.fps > 0; }
@@ -85,4 +89,5 @@ private:
     QHash<QString, Loop> m_loops;
     Content m_content;
     Loop m_file;
+    bool m_scaleFile = false;
 };

@@ -441,7 +441,8 @@ void MirrorServer::sendDeviceBlock()
     QString error;
     if (sim->replayStore()) {
         m_loop = sim->replayStore()->get(computeVideoSize(), m_fps, sim->options().profile, &error,
-                                         sim->options().phoneReplayContents.value(m_phone->config().index));
+                                         sim->options().phoneReplayContents.value(m_phone->config().index), m_bitRate,
+                                         m_maxSize);
         if (!m_loop) {
             fail("[server] ERROR: " + error);
             return;

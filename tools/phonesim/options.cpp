@@ -116,6 +116,9 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
         "phone-replay-content", "Picture of phone I's --replay auto loop (plain or texture).", "I=KIND");
     const QCommandLineOption replayBitRate("replay-bitrate", "Bit rate of replay and recorded loops (2000000).", "BPS",
                                            "2000000");
+    const QCommandLineOption replayScale(
+        "replay-scale", "With a --replay file: a session whose max_size is below the file's shorter side gets a "
+                        "loop encoded at its own size, rate and bit rate instead, as a phone's encoder scales.");
     const QCommandLineOption logVideoSent("log-video-sent",
                                           "Log video_packet_sent when the socket has written a packet's last byte.");
     const QCommandLineOption noPacketLog(
@@ -137,7 +140,8 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
                             fps,           profile,       version,
                             eventLog,      portsFile,     rebootMs,
                             controlPort,   replayContent, phoneReplayContent,
-                            replayBitRate, logVideoSent,  noPacketLog})
+                            replayBitRate, logVideoSent,  noPacketLog,
+                            replayScale})
         p.addOption(opt);
     auto error = [&](const QString &msg) {
         fprintf(stderr, "phonesim: %s\n", qPrintable(msg));
@@ -216,6 +220,7 @@ bool parseOptions(const QStringList &args, SimOptions *o, int *exitCode)
             return error("bad --phone-replay-content " + v);
         o->phoneReplayContents[i] = s;
     }
+    o->replayScale = p.isSet(replayScale);
     o->replayBitRate = p.value(replayBitRate).toInt(&ok);
     if (!ok || o->replayBitRate < 100000 || o->replayBitRate > 20000000)
         return error("bad --replay-bitrate (100000 to 20000000)");

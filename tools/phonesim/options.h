@@ -29,6 +29,7 @@ struct SimOptions
     QString replayContent = QStringLiteral("plain"); // plain or texture (replay and record)
     QMap<int, QString> phoneReplayContents;          // by phone, for --replay auto
     int replayBitRate = 2000000;                     // rate control target of replay and recorded loops
+    bool replayScale = false;                        // a --replay file serves only sessions of its size or larger
     bool logVideoSent = false;                       // a video_packet_sent event when a packet's bytes left
     bool logVideoPackets = true;                     // a video_packet event per replayed packet
     int fps = 30;

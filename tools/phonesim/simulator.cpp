@@ -46,6 +46,7 @@ bool Simulator::start(QString *error)
         content.kind = m_opt.replayContent;
         content.bitRate = m_opt.replayBitRate;
         m_replay->setContent(content);
+        m_replay->setScaleFile(m_opt.replayScale);
         if (m_opt.replay != "auto" && !m_replay->load(m_opt.replay, error))
             return false;
     }

@@ -149,6 +149,9 @@ qsc::DeviceParams MirrorManager::thumbnailParams(const QString &serial) const
     params.maxSize = kThumbnailMaxSize;
     params.maxFps = kThumbnailFps;
     params.bitRate = kThumbnailBitRate;
+    params.decoderThreads = 1;
+    params.gatherFrames = true;
+    params.fastDecoding = true;
     return params;
 }
 

@@ -46,6 +46,9 @@ Device::Device(DeviceParams params, QObject *parent)
     if (m_params.display) {
         m_decoder = new Decoder([this](AVFrame *frame) { onFrame(frame); }, this);
         m_decoder->setRenderExpiredFrames(m_params.renderExpiredFrames);
+        m_decoder->setThreadCount(m_params.decoderThreads);
+        m_decoder->setGatherFrames(m_params.gatherFrames);
+        m_decoder->setFastDecoding(m_params.fastDecoding);
         m_fileHandler = new FileHandler(this);
         m_controller = new Controller(
             [this](const QByteArray &bytes) -> qint64 {

@@ -22,6 +22,13 @@ struct DeviceParams : LaunchParams
     bool display = true;
     bool renderExpiredFrames = false;
     QString gameScript;
+    // Decoding threads of the session (0: the process's count); a small,
+    // slow stream decodes on its stream thread alone.
+    int decoderThreads = 0;
+    // Frames handed over on a shared tick rather than one by one (Decoder::setGatherFrames).
+    bool gatherFrames = false;
+    // Decoding that skips deblocking (Decoder::setFastDecoding): a picture shown small.
+    bool fastDecoding = false;
 };
 
 // The server's parameters for a session: every shared field as it is, the
