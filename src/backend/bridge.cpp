@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include "apps/appmanagerbridge.h"
+#include "automation/automationcontrol.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
@@ -236,6 +237,7 @@ void registerTypes()
     // The update checker and the link configuration (online/onlineregistry.cpp).
     void registerOnlineTypes(const char *module);
     registerOnlineTypes(kModule);
+    automation::registerAutomationTypes(kModule);
 }
 
 } // namespace backend
