@@ -28,8 +28,7 @@ if(TARGET varelctl)
     install(FILES ${PROJECT_SOURCE_DIR}/tools/varelctl/varelctl.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME varelctl)
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/data/varelgroupcontrol.service.in ${_data_out}/varelgroupcontrol.service @ONLY)
-install(FILES ${_data_out}/varelgroupcontrol.service DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
+install(FILES ${PROJECT_SOURCE_DIR}/data/varelgroupcontrol.service DESTINATION lib/systemd/user)
 install(FILES ${VAREL_BIN_DIR}/scrcpy-server ${VAREL_BIN_DIR}/VarelMirror.apk ${VAREL_BIN_DIR}/zh_CN.qm
     ${VAREL_BIN_DIR}/en.qm
     DESTINATION ${VAREL_DATA_INSTALL_DIR})
