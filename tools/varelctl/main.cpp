@@ -36,6 +36,7 @@ const char kUsage[] = "Usage: varelctl [--url URL] [--token TOKEN] [--json] [--t
                       "Commands (TARGETS: --all, --selected, --group NAME, or phone ids/numbers joined by commas):\n"
                       "  devices [--group NAME] [--state STATE]   list the phones\n"
                       "  groups                                   list the groups\n"
+                      "  group create NAME | group delete NAME | group add NAME IDS   make, remove, fill a group\n"
                       "  shell TARGETS COMMAND...                 run a shell command on every target\n"
                       "  push TARGETS FILE... [--to FOLDER]       copy files to the phones\n"
                       "  install TARGETS APK...                   install packages\n"
@@ -406,6 +407,33 @@ int Ctl::run()
                         .arg(r.value(QStringLiteral("state")).toString(), -10)
                         .arg(r.value(QStringLiteral("succeeded")).toInt())
                         .arg(r.value(QStringLiteral("targets")).toArray().size()));
+        }
+        return AllSucceeded;
+    }
+    if (command == QLatin1String("group")) {
+        const QString how = m_o.words.value(1);
+        const QString name = m_o.words.value(2);
+        if (name.isEmpty() || (how != QLatin1String("create") && how != QLatin1String("delete") &&
+                               !(how == QLatin1String("add") && m_o.words.size() > 3))) {
+            complain(QStringLiteral("group create NAME, group delete NAME or group add NAME IDS"));
+            return Usage;
+        }
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+        if (how == QLatin1String("create")) {
+            const ApiAnswer a =
+                m_client.send("POST", QStringLiteral("/api/v1/groups"), {{QStringLiteral("name"), name}});
+            return ok(a) ? AllSucceeded : refusal(a);
+        }
+        if (how == QLatin1String("delete")) {
+            const ApiAnswer a = m_client.send("DELETE", QStringLiteral("/api/v1/groups/") + encoded, {});
+            return ok(a) ? AllSucceeded : refusal(a);
+        }
+        for (const QString &id : m_o.words.at(3).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const ApiAnswer a = m_client.send(
+                "PATCH", QStringLiteral("/api/v1/phones/") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+                {{QStringLiteral("group"), name}});
+            if (!ok(a))
+                return refusal(a);
         }
         return AllSucceeded;
     }

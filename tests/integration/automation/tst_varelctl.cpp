@@ -151,6 +151,13 @@ private slots:
                 QTest::qWait(200);
         }
         QCOMPARE(connected, kPhones);
+
+        // The phones a CI job works on, as a group.
+        QCOMPARE(varelctl({QStringLiteral("group"), QStringLiteral("create"), QStringLiteral("lab")}).exitCode, 0);
+        QCOMPARE(varelctl({QStringLiteral("group"), QStringLiteral("add"), QStringLiteral("lab"),
+                           m_sim->serials().join(QLatin1Char(','))})
+                     .exitCode,
+                 0);
     }
     void cleanupTestCase()
     {
@@ -178,7 +185,8 @@ private slots:
             << QStringList{"--json", "install", "--all", m_apk} << 1 << QStringList{"succeeded", "succeeded", "failed"};
         QTest::newRow("install uploaded") << QStringList{"--json", "--upload", "install", "--all", m_apk} << 1
                                           << QStringList{"succeeded", "succeeded", "failed"};
-        QTest::newRow("screenshots") << QStringList{"screenshot", "--all", "--out", out} << 0 << none;
+        QTest::newRow("screenshots") << QStringList{"screenshot", "--group", "lab", "--out", out} << 0 << none;
+        QTest::newRow("group that is not there") << QStringList{"shell", "--group", "nope", "echo"} << 2 << none;
         QTest::newRow("unknown phone") << QStringList{"shell", "no-such-phone", "echo"} << 2 << none;
         QTest::newRow("no command") << QStringList{"--json"} << 2 << none;
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << none;
