@@ -21,6 +21,14 @@ set(VAREL_DESKTOP_FILE ${_data_out}/${VAREL_APP_ID}.desktop CACHE INTERNAL "Gene
 set(VAREL_METAINFO_FILE ${_data_out}/${VAREL_APP_ID}.metainfo.xml CACHE INTERNAL "Generated metainfo")
 
 install(TARGETS VarelGroupControl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The automation interface: the command line beside the program, its bash
+# completion, and a systemd user unit for the headless service.
+if(TARGET varelctl)
+    install(TARGETS varelctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/tools/varelctl/varelctl.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME varelctl)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/data/varelgroupcontrol.service DESTINATION lib/systemd/user)
 install(FILES ${VAREL_BIN_DIR}/scrcpy-server ${VAREL_BIN_DIR}/VarelMirror.apk ${VAREL_BIN_DIR}/zh_CN.qm
     ${VAREL_BIN_DIR}/en.qm
     DESTINATION ${VAREL_DATA_INSTALL_DIR})

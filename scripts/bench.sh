@@ -18,7 +18,7 @@ if [ ! -f "$build/build.ninja" ]; then
 else
   cmake "$build" -DVAREL_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" -j2 --target bench_mirror bench_devicelist phonesim
+cmake --build "$build" -j2 --target bench_mirror bench_devicelist bench_automation phonesim
 # --servers: only the fan-out across adb servers, 60 targets on the local server
 # and then the same 60 split over three (the local one and two on loopback).
 if [ "${1:-}" = "--servers" ]; then
@@ -66,5 +66,11 @@ VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" 
   --fanout "" --many "${VAREL_BENCH_MANY:-300}" --thumb-visible "${VAREL_BENCH_THUMB_VISIBLE:-24}" \
   2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
   || echo "(bench_mirror many phones failed: $?)"
+echo
+echo "## Automation interface"
+echo
+# VAREL_BENCH_AUTOMATION_PHONES (60) phones for the shell command; 150 rows for the listing.
+"$build/bench/bench_automation" --phones "${VAREL_BENCH_AUTOMATION_PHONES:-60}" --listed 150 \
+  || echo "(bench_automation failed: $?)"
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

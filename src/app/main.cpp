@@ -2,6 +2,8 @@
 // Qt Quick engine with the main document, the first device scan and the
 // automatic mirroring of connected phones.
 #include "appidentity.h"
+#include "automation/automationcontrol.h"
+#include "automation/headless.h"
 #include "bridge.h"
 #include "configtable.h"
 #include "datapaths.h"
@@ -70,6 +72,11 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     appidentity::apply();
+
+    // The console without a window, for machines with no display.
+    const automation::ServeOptions serve = automation::serveOptions(argc, argv);
+    if (serve.serve)
+        return automation::runHeadless(argc, argv, serve);
 
     // QGuiApplication keeps references to argc and argv: both must outlive it.
     static QByteArrayList args = startupargs::withAngle(argc, argv);
@@ -149,8 +156,10 @@ int main(int argc, char *argv[])
     qInfo() << "[startup] autoMirror config =" << autoMirror;
     // The main document switches it whenever the setting changes.
     backend::autoMirror()->setEnabled(autoMirror);
+    backend::automationControl()->applySettings();
 
     const int code = app.exec();
+    backend::automationControl()->stop();
     qInfo("=== varel exit (code %d) ===", code);
     logging::close();
     return code;

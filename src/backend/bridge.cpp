@@ -2,10 +2,12 @@
 // needs handed in, and the feature folders' registrations with the engine.
 #include "bridge.h"
 
+#include "automation/automationcontrol.h"
 #include "devicelist/automirror.h"
 #include "devicelist/devicelistgroupfiltermodelbridge.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
+#include "devicelist/groupviewmodelbridge.h"
 #include "discovery/devicemanager.h"
 #include "discovery/setupcheck.h"
 #include "mirror/mirrormanager.h"
@@ -38,9 +40,11 @@ void buildServices()
     mirrorManager();
     filterProxy();
     deviceListViewModel();
+    groupViewModel();
     timedTasks();
     setupCheck();
     autoMirror();
+    automationControl();
 }
 
 DeviceListModel *sharedModel()
@@ -107,6 +111,12 @@ DeviceListViewModelBridge *deviceListViewModel()
     return viewModel;
 }
 
+GroupViewModelBridge *groupViewModel()
+{
+    static GroupViewModelBridge *groups = new GroupViewModelBridge(sharedModel());
+    return groups;
+}
+
 TimedTaskViewModel *timedTasks()
 {
     static TimedTaskViewModel *tasks = [] {
@@ -142,10 +152,17 @@ AutoMirror *autoMirror()
     return automatic;
 }
 
+automation::AutomationControl *automationControl()
+{
+    static automation::AutomationControl *control = new automation::AutomationControl();
+    return control;
+}
+
 void registerTypes()
 {
     registerActionTypes(kModule);
     registerAppTypes(kModule);
+    registerAutomationTypes(kModule);
     registerBatchTypes(kModule);
     registerDeviceListTypes(kModule);
     registerDiscoveryTypes(kModule);

@@ -39,6 +39,7 @@ template <typename T> void registerPerEngine(const char *module, const char *nam
 // The feature folders' registration functions (their *registry.cpp).
 void registerActionTypes(const char *module);
 void registerAppTypes(const char *module);
+void registerAutomationTypes(const char *module);
 void registerBatchTypes(const char *module);
 void registerDeviceListTypes(const char *module);
 void registerDiscoveryTypes(const char *module);

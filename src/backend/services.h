@@ -16,6 +16,10 @@ class MirrorManager;
 class NativeDialogBridge;
 class SetupCheck;
 class TimedTaskViewModel;
+class GroupViewModelBridge;
+namespace automation {
+class AutomationControl;
+}
 namespace operations {
 class Operations;
 }
@@ -42,11 +46,14 @@ AdbCommandBridge *documentAdbCommandBridge();
 // The sorted and filtered view of sharedModel() that the grid and the device list view model share.
 DeviceListGroupFilterModelBridge *filterProxy();
 DeviceListViewModelBridge *deviceListViewModel();
+GroupViewModelBridge *groupViewModel();
 // One timed-task list for the process; it drops the tasks of phones the device list removes.
 TimedTaskViewModel *timedTasks();
 LanguageManageBridge *languageManage();
 NativeDialogBridge *nativeDialog();
 SetupCheck *setupCheck();
 AutoMirror *autoMirror();
+// The automation interface (settings, token, server); it listens only once started.
+automation::AutomationControl *automationControl();
 
 } // namespace backend

@@ -119,6 +119,10 @@ QVector<Entry> buildTable()
         flag(Key::LegacyMigratedV4, "legacyMigratedV4", true),
         flag(Key::BitrateV5Migrated, "bitrateV5Migrated", true),
         flag(Key::LegacyPathsMigrated, "legacyPathsMigrated", true),
+
+        flag(Key::AutomationEnabled, "automationEnabled", false),
+        number(Key::AutomationPort, "automationPort", 8765),
+        text(Key::AutomationAddress, "automationAddress", "127.0.0.1"), // another address only when set
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

@@ -81,6 +81,10 @@ enum class Key {
     LegacyMigratedV4,
     BitrateV5Migrated,
     LegacyPathsMigrated,
+    // The automation interface (HTTP on this PC, token-guarded)
+    AutomationEnabled,
+    AutomationPort,
+    AutomationAddress,
 
     Count
 };

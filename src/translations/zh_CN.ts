@@ -236,6 +236,57 @@
     </message>
 </context>
 <context>
+    <name>AutomationSection</name>
+    <message>
+        <source>Automation interface</source>
+        <translation>自动化接口</translation>
+    </message>
+    <message>
+        <source>Serve scripts and CI jobs</source>
+        <translation>为脚本和 CI 任务提供服务</translation>
+    </message>
+    <message>
+        <source>Listening on %1:%2; only requests with the token are served</source>
+        <translation>正在监听 %1:%2；只处理带令牌的请求</translation>
+    </message>
+    <message>
+        <source>Off: nothing listens</source>
+        <translation>已关闭：不监听任何端口</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <translation>令牌</translation>
+    </message>
+    <message>
+        <source>Anyone with the token can drive every phone; keep it secret</source>
+        <translation>持有令牌者可以操控所有手机，请妥善保密</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Command line</source>
+        <translation>命令行</translation>
+    </message>
+    <message>
+        <source>varelctl on this PC finds the port and the token by itself</source>
+        <translation>本机的 varelctl 会自动找到端口和令牌</translation>
+    </message>
+    <message>
+        <source>Copy a test request</source>
+        <translation>复制测试请求</translation>
+    </message>
+    <message>
+        <source>cannot be made: see the log</source>
+        <translation>无法生成：请查看日志</translation>
+    </message>
+</context>
+<context>
     <name>ControlManageView</name>
     <message>
         <source>Send file</source>

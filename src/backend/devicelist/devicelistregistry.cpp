@@ -14,10 +14,7 @@ void registerDeviceListTypes(const char *module)
                                           QStringLiteral("DeviceViewModel is created by DeviceListViewModel"));
     registerShared<DeviceListViewModelBridge>(module, "DeviceListViewModel", deviceListViewModel);
     registerShared<DeviceListGroupFilterModelBridge>(module, "DeviceListGroupFilterModel", filterProxy);
-    registerShared<GroupViewModelBridge>(module, "GroupViewModel", [] {
-        static GroupViewModelBridge *groups = new GroupViewModelBridge(sharedModel());
-        return groups;
-    });
+    registerShared<GroupViewModelBridge>(module, "GroupViewModel", groupViewModel);
     qmlRegisterType<GroupFilterProxyModelBridge>(module, 1, 0, "GroupFilterProxyModel");
 }
 

@@ -309,6 +309,7 @@ FluentFramelessWindow {
             }
 
             AdbServersSection { width: parent.width }
+            AutomationSection { width: parent.width }
 
             SettingSection {
                 width: parent.width

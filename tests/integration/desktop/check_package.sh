@@ -32,7 +32,9 @@ for path in ./usr/bin/VarelGroupControl ./usr/share/varelgroupcontrol/scrcpy-ser
             ./usr/share/varelgroupcontrol/VarelMirror.apk ./usr/share/varelgroupcontrol/zh_CN.qm \
             ./usr/share/varelgroupcontrol/en.qm \
             "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
-            "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
+            "./usr/share/icons/hicolor/256x256/apps/$app_id.png" \
+            ./usr/bin/varelctl ./usr/share/bash-completion/completions/varelctl \
+            ./usr/lib/systemd/user/varelgroupcontrol.service; do
   grep -qxF "$path" <<<"$contents" || fail "package lacks $path"
 done
 # Nothing of the tests or the simulator.

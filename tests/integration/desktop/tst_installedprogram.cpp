@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("desktop entry") << "share/applications/" APP_ID ".desktop" << false;
         QTest::newRow("icon") << "share/icons/hicolor/256x256/apps/" APP_ID ".png" << false;
         QTest::newRow("metainfo") << "share/metainfo/" APP_ID ".metainfo.xml" << false;
+        QTest::newRow("command line") << "bin/varelctl" << true;
+        QTest::newRow("command line completion") << "share/bash-completion/completions/varelctl" << false;
+        QTest::newRow("headless service unit") << "lib/systemd/user/varelgroupcontrol.service" << false;
     }
     void layout()
     {
@@ -71,7 +74,9 @@ private slots:
         QVERIFY(info.size() > 0);
         QCOMPARE(info.isExecutable(), executable);
         // Nothing of the build's own folder leaks beside the installed program.
-        QCOMPARE(QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files), QStringList{"VarelGroupControl"});
+        QStringList bin = QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::Files);
+        bin.sort();
+        QCOMPARE(bin, (QStringList{"VarelGroupControl", "varelctl"}));
     }
 
     void answersWithoutDisplay_data()
@@ -147,9 +152,10 @@ private slots:
         QVERIFY(app.waitForFinished(10000));
         // What the program said on its way out (a sanitizer's report) names the fault.
         QVERIFY2(app.exitCode() == 0, app.readAllStandardError().right(6000).constData());
-        QCOMPARE(
-            QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-            QStringList{QStringLiteral("VarelGroupControl")});
+        QStringList bin =
+            QDir(m_prefix + QStringLiteral("/bin")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+        bin.sort();
+        QCOMPARE(bin, (QStringList{QStringLiteral("VarelGroupControl"), QStringLiteral("varelctl")}));
     }
 };
 
