@@ -119,6 +119,9 @@ QVector<Entry> buildTable()
         flag(Key::LegacyMigratedV4, "legacyMigratedV4", true),
         flag(Key::BitrateV5Migrated, "bitrateV5Migrated", true),
         flag(Key::LegacyPathsMigrated, "legacyPathsMigrated", true),
+
+        // 1: one adb command at a time across every phone.
+        number(Key::PhonesAtOnce, "phonesAtOnce", 1),
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

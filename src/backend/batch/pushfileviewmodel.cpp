@@ -1,8 +1,9 @@
 #include "batch/pushfileviewmodel.h"
 
-#include "configtable.h"
 #include "bridge.h"
+#include "configtable.h"
 #include "operations/job.h"
+#include "operations/operations.h"
 #include "operations/pushinstall.h"
 #include "services/adbcommandbridge.h"
 
@@ -39,6 +40,25 @@ void PushFileViewModel::setInstallApk(bool on)
         return;
     m_installApk = on;
     emit installApkChanged();
+}
+
+int PushFileViewModel::phonesAtOnce() const
+{
+    if (m_commands)
+        return m_commands->operations()->phonesAtOnce();
+    return operations::Operations::boundedPhonesAtOnce(config::value<int>(config::Key::PhonesAtOnce));
+}
+
+void PushFileViewModel::setPhonesAtOnce(int phones)
+{
+    phones = operations::Operations::boundedPhonesAtOnce(phones);
+    if (phones == phonesAtOnce())
+        return;
+    config::write(config::Key::PhonesAtOnce, phones);
+    qInfo().noquote() << "[push] phones worked on at once:" << phones;
+    if (m_commands)
+        m_commands->operations()->wakeLanes();
+    emit phonesAtOnceChanged();
 }
 
 QString PushFileViewModel::pushTag() const
@@ -96,10 +116,10 @@ void PushFileViewModel::run(const QStringList &serials)
     }
     operations::PushPlan plan;
     plan.files = m_fileUrls;
-    plan.folder = m_installApk ? QString::fromLatin1(operations::kApkDir) : QString::fromLatin1(config::kDefaultPushFolder);
+    plan.folder =
+        m_installApk ? QString::fromLatin1(operations::kApkDir) : QString::fromLatin1(config::kDefaultPushFolder);
     plan.install = m_installApk ? operations::PushPlan::Every : operations::PushPlan::Never;
-    plan.randomMediaNames =
-        !m_installApk && config::value<bool>(config::Key::PushRandomMediaFileName);
+    plan.randomMediaNames = !m_installApk && config::value<bool>(config::Key::PushRandomMediaFileName);
     plan.pushTag = pushTag();
     plan.installTag = kInstallApkTag;
     m_progress = 0;
@@ -107,7 +127,7 @@ void PushFileViewModel::run(const QStringList &serials)
     setRunning(true);
     qInfo().noquote() << "[push]" << pushTag() << m_fileUrls.size() << "file(s) to" << serials.size() << "phone(s)";
     m_job = m_commands->createJob(m_installApk ? QStringLiteral("install") : QStringLiteral("push"), pushTag(),
-                                 operations::pushUnits(serials, plan));
+                                  operations::pushUnits(serials, plan));
     // A phone runs once its push copies, and while its install runs.
     connect(m_job, &Job::stepProgress, this, [this](int unit) {
         if (m_job)
