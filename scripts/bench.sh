@@ -73,4 +73,11 @@ echo
 "$build/bench/bench_automation" --phones "${VAREL_BENCH_AUTOMATION_PHONES:-60}" --listed 150 \
   || echo "(bench_automation failed: $?)"
 echo
+echo "## Batch jobs: push and install on many phones"
+echo
+# VAREL_BENCH_BATCH_PHONES phones (40); the push window's job at 1 and 8 phones at once beside a shell's adb.
+cmake --build "$build" -j2 --target bench_batch >/dev/null
+"$build/bench/bench_batch" 2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
+  || echo "(bench_batch failed: $?)"
+echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

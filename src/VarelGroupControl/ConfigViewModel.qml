@@ -77,6 +77,7 @@ Settings {
     property bool legacyMigratedV4: ConfigTable.defaults.legacyMigratedV4
     property bool bitrateV5Migrated: ConfigTable.defaults.bitrateV5Migrated
     property bool legacyPathsMigrated: ConfigTable.defaults.legacyPathsMigrated
+    property int phonesAtOnce: ConfigTable.defaults.phonesAtOnce
 
     // Helpers are functions, not properties: every property of this object
     // is a stored key.

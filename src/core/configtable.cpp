@@ -123,6 +123,8 @@ QVector<Entry> buildTable()
         flag(Key::AutomationEnabled, "automationEnabled", false),
         number(Key::AutomationPort, "automationPort", 8765),
         text(Key::AutomationAddress, "automationAddress", "127.0.0.1"), // another address only when set
+        // 1: one adb command at a time across every phone.
+        number(Key::PhonesAtOnce, "phonesAtOnce", 1),
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

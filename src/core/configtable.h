@@ -85,6 +85,8 @@ enum class Key {
     AutomationEnabled,
     AutomationPort,
     AutomationAddress,
+    // Batch jobs
+    PhonesAtOnce,
 
     Count
 };
@@ -92,6 +94,11 @@ enum class Key {
 // The phone folder pushed files go to when none is chosen (the "pushFilePath"
 // default, and a session's own default).
 inline constexpr char kDefaultPushFolder[] = "/sdcard/Download/";
+
+// "phonesAtOnce": how many phones a queue of batch commands works on at the
+// same time (each phone still one command at a time, in order).
+inline constexpr int kPhonesAtOnceMin = 1;
+inline constexpr int kPhonesAtOnceMax = 64;
 
 struct Entry
 {

@@ -1479,6 +1479,10 @@
         <source>Stop</source>
         <translation>停止</translation>
     </message>
+    <message>
+        <source>Phones at once</source>
+        <translation>同时设备数</translation>
+    </message>
 </context>
 <context>
     <name>ScanWifiWindow</name>
@@ -1830,6 +1834,14 @@
     <message>
         <source>Lower the quality of phones out of view</source>
         <translation>降低视野外手机的画质</translation>
+    </message>
+    <message>
+        <source>Phones worked on at once</source>
+        <translation>同时操作的设备数</translation>
+    </message>
+    <message>
+        <source>Batch commands, file sends and installs run on this many phones at the same time, each phone&apos;s commands in order; 1 runs one command at a time</source>
+        <translation>批量命令、发送文件和安装在这么多台设备上同时进行，每台设备的命令仍按顺序执行；1 表示一次只执行一条命令</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "configtable.h"
 #include "operations/job.h"
+#include "operations/operations.h"
 #include "operations/pushinstall.h"
 #include "services.h"
 #include "services/adbcommandbridge.h"
@@ -38,6 +39,25 @@ void PushFileViewModel::setInstallApk(bool on)
         return;
     m_installApk = on;
     emit installApkChanged();
+}
+
+int PushFileViewModel::phonesAtOnce() const
+{
+    if (m_commands)
+        return m_commands->operations()->phonesAtOnce();
+    return operations::Operations::boundedPhonesAtOnce(config::value<int>(config::Key::PhonesAtOnce));
+}
+
+void PushFileViewModel::setPhonesAtOnce(int phones)
+{
+    phones = operations::Operations::boundedPhonesAtOnce(phones);
+    if (phones == phonesAtOnce())
+        return;
+    config::write(config::Key::PhonesAtOnce, phones);
+    qInfo().noquote() << "[push] phones worked on at once:" << phones;
+    if (m_commands)
+        m_commands->operations()->wakeLanes();
+    emit phonesAtOnceChanged();
 }
 
 QString PushFileViewModel::pushTag() const

@@ -29,9 +29,11 @@ class PushFileViewModel : public QObject
     // 0 … 1 over every push (and install) of the job, moving within a push.
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QObject *results READ results CONSTANT)
+    // The setting "Phones worked on at once" (1 … 64), stored at once: a
+    // start right after a change runs with it.
+    Q_PROPERTY(int phonesAtOnce READ phonesAtOnce WRITE setPhonesAtOnce NOTIFY phonesAtOnceChanged)
 
 public:
-
     // The documents' form: the command service of the documents and the shared device list.
     explicit PushFileViewModel(QObject *parent = nullptr);
     PushFileViewModel(AdbCommandBridge *commands, DeviceListModel *devices, QObject *parent = nullptr);
@@ -42,6 +44,8 @@ public:
     double progress() const { return m_progress; }
     QObject *results() const { return m_results; }
     BatchResultModel *resultModel() const { return m_results; }
+    int phonesAtOnce() const;
+    void setPhonesAtOnce(int phones);
 
     // The phones shown before a job starts; ignored while one runs.
     Q_INVOKABLE void setTargets(const QStringList &serials);
@@ -62,6 +66,8 @@ signals:
     void installApkChanged();
     void runningChanged();
     void progressChanged();
+    // Also when the setting may have changed elsewhere (the window is shown again).
+    void phonesAtOnceChanged();
     // Progress in percent; isFinal when the job has ended (not when stopped).
     void signalPushFileFinished(int progress, bool isFinal);
     // The installs ended; msg lists each failed phone with its reasons.

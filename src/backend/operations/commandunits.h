@@ -17,8 +17,9 @@ namespace operations {
 QVector<Unit> commandUnits(const QStringList &serials, const QStringList &args);
 
 // `commands` one after the other on every phone: command by command, each
-// phone's in list order. In a serial lane every phone has run a command
-// before any phone runs the next.
+// phone's in list order. In a lane of phones at one phone at a time every
+// phone has run a command before any phone runs the next; with more at once
+// only each phone's own order holds.
 QVector<Unit> commandSeriesUnits(const QStringList &serials, const QList<QStringList> &commands);
 
 } // namespace operations

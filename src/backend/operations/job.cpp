@@ -42,7 +42,7 @@ Job::~Job()
         if (run.runner) {
             disconnect(run.runner, nullptr, this, nullptr);
             if (m_lane)
-                m_lane->release();
+                m_lane->release(run.unit.serial);
         }
     }
 }
@@ -86,7 +86,7 @@ void Job::runStep(int unit)
     UnitRun &run = m_units[unit];
     if (run.done || !run.waiting || ended()) {
         // Nothing to run after all: the place goes back.
-        m_lane->release();
+        m_lane->release(run.unit.serial);
         return;
     }
     run.waiting = false;
@@ -103,14 +103,15 @@ void Job::runStep(int unit)
     connect(runner, &StepRunner::finished, this,
             [this, unit](const QString &output, bool success) { onStepFinished(unit, output, success); });
     const QPointer<Lane> lane = m_lane;
-    connect(runner, &StepRunner::released, this, [this, runner, lane] {
+    const QString phone = run.unit.serial;
+    connect(runner, &StepRunner::released, this, [this, runner, lane, phone] {
         for (UnitRun &r : m_units) {
             if (r.runner == runner)
                 r.runner = nullptr;
         }
         runner->deleteLater();
         if (lane)
-            lane->release();
+            lane->release(phone);
     });
     runner->start(m_adbPath);
 }

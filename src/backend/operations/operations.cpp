@@ -1,5 +1,6 @@
 #include "operations/operations.h"
 
+#include "configtable.h"
 #include "discovery/devicemanager.h"
 #include "operations/job.h"
 #include "operations/lane.h"
@@ -19,8 +20,33 @@ Lane *Operations::serialLane(const QString &name)
 {
     Lane *&lane = m_serialLanes[name];
     if (!lane)
-        lane = new Lane(1, this);
+        lane = new Lane([this] { return phonesAtOnce(); }, this);
     return lane;
+}
+
+int Operations::boundedPhonesAtOnce(int phones)
+{
+    return qBound(config::kPhonesAtOnceMin, phones, config::kPhonesAtOnceMax);
+}
+
+int Operations::phonesAtOnce() const
+{
+    if (m_phonesAtOnce > 0)
+        return m_phonesAtOnce;
+    // A stored value out of range (an edited store) is held to the range.
+    return boundedPhonesAtOnce(config::value<int>(config::Key::PhonesAtOnce));
+}
+
+void Operations::setPhonesAtOnce(int phones)
+{
+    m_phonesAtOnce = phones > 0 ? boundedPhonesAtOnce(phones) : 0;
+    wakeLanes();
+}
+
+void Operations::wakeLanes()
+{
+    for (Lane *lane : qAsConst(m_serialLanes))
+        lane->wake();
 }
 
 QString Operations::adbPath()

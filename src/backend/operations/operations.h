@@ -31,8 +31,17 @@ public:
     // `devices` gives the result rows their phones' numbers and names; may be null.
     explicit Operations(DeviceListModel *devices = nullptr, QObject *parent = nullptr);
 
-    // A serial lane, made on first use: one step at a time, in order.
+    // A lane of phones, made on first use: each phone's steps one at a time,
+    // in order; phonesAtOnce() phones at the same time.
     Lane *serialLane(const QString &name);
+    // The setting "Phones worked on at once" (1 … 64), or what
+    // setPhonesAtOnce gave; read each time a lane gives a place.
+    int phonesAtOnce() const;
+    // Overrides the setting for this object's lanes (0: the setting again).
+    void setPhonesAtOnce(int phones);
+    // The setting changed: waiting steps that now fit start.
+    void wakeLanes();
+    static int boundedPhonesAtOnce(int phones);
     // One lane for steps that run side by side.
     Lane *parallelLane() const { return m_parallel; }
 
@@ -59,6 +68,7 @@ private:
     QList<QPointer<Job>> m_jobs;
     QList<QPointer<Job>> m_finished;
     quint64 m_nextId = 1;
+    int m_phonesAtOnce = 0;
 };
 
 } // namespace operations

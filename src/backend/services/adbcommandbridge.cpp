@@ -29,7 +29,10 @@ QString joined(const QStringList &args)
     return args.join(QLatin1Char(' '));
 }
 
-// No serial: a command that names its own endpoint, such as "connect".
+// No serial: a command that names its own endpoint, such as "connect". In
+// the lane of phones it runs alone, in its place in the order asked, as it
+// always did: a connect changes adb's list of phones under the commands
+// around it (the scan window's connects, the adb server address).
 QVector<Unit> commandUnits(const QStringList &serials, const QStringList &args)
 {
     return operations::commandUnits(serials.isEmpty() ? QStringList{QString()} : serials, args);

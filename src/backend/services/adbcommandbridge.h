@@ -1,9 +1,11 @@
 // The command service of the documents and of older callers: tagged adb
 // commands on many phones with each phone's result under the caller's tag.
 // A thin layer over the operations core: every call is a job, run in this
-// instance's serial lane (one adb process at a time, first come first served
-// across its callers) or in the parallel lane, and the job's steps come back
-// as the tagged signals. New callers hold the job that startJob returns.
+// instance's lane of phones (each phone's commands in order across every
+// caller, "Phones worked on at once" phones at a time; at 1 one adb process
+// at a time, first come first served) or in the parallel lane, and the job's
+// steps come back as the tagged signals. New callers hold the job that
+// startJob returns.
 #pragma once
 
 #include "operations/step.h"

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
+import "settings"
 
 // "Send file" pushes any files to the selected phones' download folder;
 // "Install apk" (installApk) pushes APKs to a temporary folder and installs
@@ -34,6 +35,8 @@ FluentFramelessWindow {
 
     onVisibleChanged: {
         if (visible) {
+            // The setting may have changed in the settings window meanwhile.
+            viewModel.phonesAtOnceChanged()
             if (!viewModel.running)
                 rebuildTargets()
         } else {
@@ -420,6 +423,25 @@ FluentFramelessWindow {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 20
+            Row {
+                spacing: 6
+                height: 30
+                FluentText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Phones at once")
+                }
+                PhonesAtOnceField {
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 30
+                    value: viewModel.phonesAtOnce
+                    onEdited: function (phones) {
+                        viewModel.phonesAtOnce = phones
+                        // The settings window's copy of the same setting.
+                        if (window.mainWindow && window.mainWindow.config)
+                            window.mainWindow.config.phonesAtOnce = phones
+                    }
+                }
+            }
             FluentFilledButton {
                 objectName: "startButton"
                 width: 100

@@ -434,6 +434,15 @@ FluentFramelessWindow {
                     SettingSwitch { target: settingWindow.configViewModel; key: "singleSelectMode" }
                 }
                 SettingRow {
+                    label: qsTr("Phones worked on at once")
+                    hint: qsTr("Batch commands, file sends and installs run on this many phones at the same time, each phone's commands in order; 1 runs one command at a time")
+                    PhonesAtOnceField {
+                        anchors.verticalCenter: parent.verticalCenter
+                        value: settingWindow.configViewModel.phonesAtOnce
+                        onEdited: function (phones) { settingWindow.configViewModel.phonesAtOnce = phones }
+                    }
+                }
+                SettingRow {
                     label: qsTr("Media file Send random name")
                     SettingSwitch { target: settingWindow.configViewModel; key: "pushRandomMediaFileName" }
                 }

@@ -126,7 +126,7 @@ TestCase {
                 compare(config[name], defaults[name], name)
             ++checked
         }
-        compare(checked, 55)
+        compare(checked, 56)
     }
 
     function test_freshStorePaths() {
