@@ -207,6 +207,7 @@ void registerTypes()
     // so that they take one place in this registry.
     void registerBatchTypes(const char *module);
     registerBatchTypes(kModule);
+    void registerLogTypes(const char *module); registerLogTypes(kModule); // logs/logsregistry.cpp
     // The quick actions, the rubber band and automatic mirroring (actions/actionsregistry.cpp).
     void registerActionTypes(const char *module);
     registerActionTypes(kModule);

@@ -119,6 +119,10 @@ QVector<Entry> buildTable()
         flag(Key::LegacyMigratedV4, "legacyMigratedV4", true),
         flag(Key::BitrateV5Migrated, "bitrateV5Migrated", true),
         flag(Key::LegacyPathsMigrated, "legacyPathsMigrated", true),
+
+        number(Key::LogRingLines, "logRingLines", 200000), // lines a live log window keeps
+        flag(Key::CollectBugReport, "collectBugReport", false),
+        text(Key::LogFolder, "logFolder"), // empty: VarelLogs in the documents folder
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

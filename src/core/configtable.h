@@ -81,6 +81,10 @@ enum class Key {
     LegacyMigratedV4,
     BitrateV5Migrated,
     LegacyPathsMigrated,
+    // Phone logs
+    LogRingLines,
+    CollectBugReport,
+    LogFolder,
 
     Count
 };
