@@ -533,6 +533,7 @@ FluentFramelessWindow {
                 }
             }
 
+            LogsSection { width: parent.width; configViewModel: settingWindow.configViewModel }
             SetupSection { width: parent.width }
         }
     }
