@@ -18,8 +18,8 @@ namespace {
 
 struct Figures
 {
-    double cpuPercent = 0;   // the console's CPU (main thread and every other), of one core
-    double mainPercent = 0;  // the user-interface thread alone
+    double cpuPercent = 0;      // the console's CPU (main thread and every other), of one core
+    double mainPercent = 0;     // the user-interface thread alone
     double framesPerSecond = 0; // over every mirrored phone
     double linesPerSecond = 0;
     long rssKb = 0;
@@ -98,8 +98,8 @@ int main(int argc, char **argv)
     const int kept = log.keptCount();
     log.stop();
 
-    std::printf("### Live log at %d lines/s beside %d mirrored phones (%d s each, load %s)\n\n", rate, phones,
-                seconds, qPrintable(bench::loadAverage()));
+    std::printf("### Live log at %d lines/s beside %d mirrored phones (%d s each, load %s)\n\n", rate, phones, seconds,
+                qPrintable(bench::loadAverage()));
     std::printf("| | console CPU %% | UI thread CPU %% | frames/s delivered | per phone | lines/s read | RSS MB |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     auto row = [&](const char *name, const Figures &f) {
