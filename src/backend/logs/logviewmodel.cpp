@@ -3,17 +3,13 @@
 #include "configtable.h"
 #include "logs/logcollection.h"
 #include "logs/logreader.h"
+#include "logs/savetask.h"
 #include "operations/operations.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
-#include <QRunnable>
-#include <QSaveFile>
 #include <QThread>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace logs {
@@ -112,8 +108,18 @@ void LogViewModel::start()
             emit stateChanged();
         },
         Qt::QueuedConnection);
+    // Both run on the reader's thread: its first and its last work. Connected
+    // before the thread starts, so the thread sees them made.
+    connect(m_thread, &QThread::started, m_reader, &LogReader::start, Qt::DirectConnection);
+    LogReader *reader = m_reader;
+    connect(
+        m_thread, &QThread::finished, m_reader,
+        [reader] {
+            reader->stop();
+            delete reader;
+        },
+        Qt::DirectConnection);
     m_thread->start();
-    QMetaObject::invokeMethod(m_reader, &LogReader::start, Qt::QueuedConnection);
     emit runningChanged();
 }
 
@@ -122,17 +128,9 @@ void LogViewModel::stop()
     if (!m_reader)
         return;
     m_reader->disconnect(this);
-    LogReader *reader = m_reader;
     m_reader = nullptr;
     // The reader ends its children (killed, never waited on) on its own
-    // thread; the wait is for that thread's loop to end, not for the phone.
-    QMetaObject::invokeMethod(
-        reader,
-        [reader] {
-            reader->stop();
-            delete reader;
-        },
-        Qt::QueuedConnection);
+    // thread as it finishes; the wait is for that, not for the phone.
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -311,37 +309,14 @@ void LogViewModel::save(const QString &path)
         emit saved(false, tr("未指定文件"));
         return;
     }
-    // The texts are shared, not copied; the worker only joins and writes them.
-    const QStringList texts = shownTexts();
-    QPointer<LogViewModel> self(this);
-    QThreadPool::globalInstance()->start(QRunnable::create([self, file, texts] {
-        QString error;
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QSaveFile out(file);
-        if (out.open(QIODevice::WriteOnly)) {
-            QByteArray chunk;
-            for (const QString &t : texts) {
-                chunk += t.toUtf8();
-                chunk += '\n';
-                if (chunk.size() > (1 << 20)) {
-                    out.write(chunk);
-                    chunk.clear();
-                }
-            }
-            out.write(chunk);
-            if (!out.commit())
-                error = out.errorString();
-        } else {
-            error = out.errorString();
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, file, error] {
-                if (self)
-                    emit self->saved(error.isEmpty(), error.isEmpty() ? file : file + QStringLiteral(": ") + error);
-            },
-            Qt::QueuedConnection);
-    }));
+    // A thread of its own for each save: its start hands it the rows, and
+    // its answer comes back as a queued signal.
+    auto *task = new SaveTask(file, shownTexts());
+    auto *thread = QThread::create([task] { task->run(); });
+    connect(task, &SaveTask::done, this, &LogViewModel::saved, Qt::QueuedConnection);
+    connect(thread, &QThread::finished, task, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 } // namespace logs
