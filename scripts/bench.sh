@@ -79,5 +79,14 @@ echo
 cmake --build "$build" -j2 --target bench_batch >/dev/null
 "$build/bench/bench_batch" 2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
   || echo "(bench_batch failed: $?)"
+echo "## Live log beside the grid"
+echo
+# VAREL_BENCH_LOG_SECONDS per phase (30; --quick 8), 16 mirrored phones, one more logging 5 000 lines a second.
+cmake --build "$build" -j2 --target bench_livelog >/dev/null
+log_seconds="${VAREL_BENCH_LOG_SECONDS:-30}"
+[ "${1:-}" = "--quick" ] && log_seconds="${VAREL_BENCH_LOG_SECONDS:-8}"
+VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_livelog" --seconds "$log_seconds" \
+  2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
+  || echo "(bench_livelog failed: $?)"
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

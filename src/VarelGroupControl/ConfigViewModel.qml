@@ -78,6 +78,9 @@ Settings {
     property bool bitrateV5Migrated: ConfigTable.defaults.bitrateV5Migrated
     property bool legacyPathsMigrated: ConfigTable.defaults.legacyPathsMigrated
     property int phonesAtOnce: ConfigTable.defaults.phonesAtOnce
+    property int logRingLines: ConfigTable.defaults.logRingLines
+    property bool collectBugReport: ConfigTable.defaults.collectBugReport
+    property string logFolder: ConfigTable.defaults.logFolder
 
     // Helpers are functions, not properties: every property of this object
     // is a stored key.

@@ -166,6 +166,7 @@ void registerTypes()
     registerBatchTypes(kModule);
     registerDeviceListTypes(kModule);
     registerDiscoveryTypes(kModule);
+    registerLogTypes(kModule);
     registerMirrorTypes(kModule);
     registerOnlineTypes(kModule);
     registerOperationTypes(kModule);

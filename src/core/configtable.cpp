@@ -125,6 +125,9 @@ QVector<Entry> buildTable()
         text(Key::AutomationAddress, "automationAddress", "127.0.0.1"), // another address only when set
         // 1: one adb command at a time across every phone.
         number(Key::PhonesAtOnce, "phonesAtOnce", 1),
+        number(Key::LogRingLines, "logRingLines", 200000), // lines a live log window keeps
+        flag(Key::CollectBugReport, "collectBugReport", false),
+        text(Key::LogFolder, "logFolder"), // empty: VarelLogs in the documents folder
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

@@ -87,6 +87,10 @@ enum class Key {
     AutomationAddress,
     // Batch jobs
     PhonesAtOnce,
+    // Phone logs
+    LogRingLines,
+    CollectBugReport,
+    LogFolder,
 
     Count
 };

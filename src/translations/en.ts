@@ -113,10 +113,32 @@
         </message>
     </context>
     <context>
+        <name>QObject</name>
+        <message>
+            <source>没有选中设备</source>
+            <translation>No phone selected</translation>
+        </message>
+        <message>
+            <source>无法创建文件夹：%1</source>
+            <translation>Cannot create the folder: %1</translation>
+        </message>
+    </context>
+    <context>
         <name>SettingWindow</name>
         <message>
             <source>原画</source>
             <translation>Original</translation>
+        </message>
+    </context>
+    <context>
+        <name>logs::LogViewModel</name>
+        <message>
+            <source>正则表达式无效：%1</source>
+            <translation>Invalid regular expression: %1</translation>
+        </message>
+        <message>
+            <source>未指定文件</source>
+            <translation>No file given</translation>
         </message>
     </context>
 </TS>

@@ -287,6 +287,49 @@
     </message>
 </context>
 <context>
+    <name>CollectLogsWindow</name>
+    <message>
+        <source>Collect logs</source>
+        <translation>收集日志</translation>
+    </message>
+    <message>
+        <source>Collect logs: %1 succeeded, %2 failed</source>
+        <translation>收集日志：%1 台成功，%2 台失败</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>等待中</translation>
+    </message>
+    <message>
+        <source>Collecting</source>
+        <translation>收集中</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>Folder: %1</source>
+        <translation>文件夹：%1</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+</context>
+<context>
     <name>ControlManageView</name>
     <message>
         <source>Send file</source>
@@ -671,6 +714,14 @@
     <message>
         <source>This PC</source>
         <translation>本机</translation>
+    </message>
+    <message>
+        <source>Live log</source>
+        <translation>实时日志</translation>
+    </message>
+    <message>
+        <source>Collect logs</source>
+        <translation>收集日志</translation>
     </message>
 </context>
 <context>
@@ -1077,6 +1128,140 @@
     </message>
 </context>
 <context>
+    <name>LogWindow</name>
+    <message>
+        <source>Verbose</source>
+        <translation>详细</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>调试</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>致命</translation>
+    </message>
+    <message>
+        <source>Live log</source>
+        <translation>实时日志</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>正在连接…</translation>
+    </message>
+    <message>
+        <source>Paused: lines are still kept</source>
+        <translation>已暂停：日志仍在保留</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>实时</translation>
+    </message>
+    <message>
+        <source>The phone has disconnected; waiting for it to return</source>
+        <translation>手机已断开，等待它重新连接</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>Log saved to %1</source>
+        <translation>日志已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Log not saved: %1</source>
+        <translation>日志未保存：%1</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Regular expression</source>
+        <translation>正则表达式</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>Regex</source>
+        <translation>正则</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>继续</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>No line matches the filters</source>
+        <translation>没有符合筛选条件的日志</translation>
+    </message>
+    <message>
+        <source>No lines yet</source>
+        <translation>暂无日志</translation>
+    </message>
+    <message>
+        <source>%1 shown of %2 kept</source>
+        <translation>显示 %1 行，共保留 %2 行</translation>
+    </message>
+</context>
+<context>
+    <name>LogsSection</name>
+    <message>
+        <source>Phone logs</source>
+        <translation>手机日志</translation>
+    </message>
+    <message>
+        <source>Lines a live log keeps</source>
+        <translation>实时日志保留行数</translation>
+    </message>
+    <message>
+        <source>Older lines make room for new ones (1000 to 2000000)</source>
+        <translation>超出时丢弃最早的行（1000 到 2000000）</translation>
+    </message>
+    <message>
+        <source>Log folder</source>
+        <translation>日志文件夹</translation>
+    </message>
+    <message>
+        <source>Empty: VarelLogs in the documents folder</source>
+        <translation>留空：文档文件夹中的 VarelLogs</translation>
+    </message>
+    <message>
+        <source>Bug report with collected logs</source>
+        <translation>收集日志时附带错误报告</translation>
+    </message>
+    <message>
+        <source>A real phone takes minutes for each report</source>
+        <translation>真机生成每份报告需要几分钟</translation>
+    </message>
+</context>
+<context>
     <name>MainPopups</name>
     <message>
         <source>Edit group name</source>
@@ -1179,6 +1364,10 @@
     <message>
         <source>Stream health</source>
         <translation>画面状况</translation>
+    </message>
+    <message>
+        <source>Collect logs</source>
+        <translation>收集日志</translation>
     </message>
 </context>
 <context>
@@ -1482,6 +1671,17 @@
     <message>
         <source>Phones at once</source>
         <translation>同时设备数</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>没有选中设备</source>
+        <translation>没有选中设备</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹：%1</source>
+        <translation>无法创建文件夹：%1</translation>
     </message>
 </context>
 <context>
@@ -2817,6 +3017,17 @@
     <message>
         <source>Tiled %1 windows</source>
         <translation>已平铺 %1 个窗口</translation>
+    </message>
+</context>
+<context>
+    <name>logs::LogViewModel</name>
+    <message>
+        <source>正则表达式无效：%1</source>
+        <translation>正则表达式无效：%1</translation>
+    </message>
+    <message>
+        <source>未指定文件</source>
+        <translation>未指定文件</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // activity managers, settings, input, screen capture, services, the mirroring server.
 #include "phone.h"
 #include "screen.h"
+#include "logcat.h"
 #include "shellcommands.h"
 
 #include <QBuffer>
@@ -432,17 +433,6 @@ int cmdIme(const ShellCall &c, const QStringList &a, ShellIo &io)
     return 0;
 }
 
-int cmdLogcat(const ShellCall &c, const QStringList &a, ShellIo &io)
-{
-    if (a.contains("-c"))
-        return 0;
-    const QString t = QDateTime::currentDateTime().toString("MM-dd HH:mm:ss.zzz");
-    *io.out += "--------- beginning of main\n";
-    *io.out += line(t + "  1000  1000 I ActivityManager: Start proc com.android.systemui");
-    *io.out += line(t + "  2000  2000 I phonesim: simulated phone " + c.phone->config().name);
-    return 0;
-}
-
 // ------------------------------------------------------------------ packages and activities
 int resolveActivity(const ShellCall &c, const QString &pkg, bool brief, ShellIo &io)
 {
@@ -834,7 +824,8 @@ void addAndroidCommands(ShellCommandTable &t)
     t.add({"screencap"}, cmdScreencap);
     t.add({"dumpsys"}, cmdDumpsys);
     t.add({"ime"}, cmdIme);
-    t.add({"logcat"}, cmdLogcat);
+    t.add({"logcat"}, logcat::command);
+    t.add({"bugreportz"}, logcat::bugreportz);
     t.add({"pm"}, cmdPm);
     t.add({"am"}, cmdAm);
     t.add({"monkey"}, cmdMonkey);

@@ -52,6 +52,8 @@ Faults (--fault NAME[=VALUE] for all phones, --phone-fault I=NAME[=VALUE]):
   list-error=CODE                        the app list ends with error CODE and no items (3)
   list-hang                              the app list items come, its end message never does
   list-empty                             the app list ends at once with count 0
+  log-rate=N                             the phone logs N lines a second (100; off: only its start lines)
+  log-levels=LEVELS                      levels the logged lines take in turn, of VDIWEF (VDDIIIIWE)
 
 Events: JSON Lines in --event-log, {"t": microseconds, "mono": CLOCK_MONOTONIC
 microseconds, "phone", "kind", ...};

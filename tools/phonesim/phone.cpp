@@ -1,6 +1,7 @@
 #include "phone.h"
 
 #include "adbconnection.h"
+#include "logcat.h"
 #include "mirrorserver.h"
 #include "screen.h"
 #include "services.h"
@@ -22,6 +23,7 @@ Phone::Phone(Simulator *sim, const PhoneConfig &config, QObject *parent)
     }
     m_screen = new Screen(this);
     initState();
+    logcat::faultSwitched(this, QStringLiteral("log-rate"));
 }
 
 Phone::~Phone() = default;
@@ -215,7 +217,7 @@ QStringList Phone::knownFaults()
     return {"unauthorized",  "authorizing",   "offline",    "drop-adb",       "refuse-reverse",       "handshake-delay",
             "handshake-cut", "video-cut",     "zero-size",  "bad-device-msg", "oversized-device-msg", "server-exit",
             "no-wifi",       "reject-server", "slow-shell", "install-fail",   "control-cut",          "list-error",
-            "list-hang",     "list-empty"};
+            "list-hang",     "list-empty",    "log-rate",   "log-levels"};
 }
 
 void Phone::setFault(const QString &name, bool on, const QString &value)
@@ -226,6 +228,7 @@ void Phone::setFault(const QString &name, bool on, const QString &value)
     else
         m_faults.remove(name);
     log("fault", {{"name", name}, {"on", on}, {"value", value}});
+    logcat::faultSwitched(this, name);
     if (name == "drop-adb") {
         if (on) {
             dropAdb();

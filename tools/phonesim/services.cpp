@@ -2,6 +2,7 @@
 
 #include "adbconnection.h"
 #include "adbstream.h"
+#include "logcat.h"
 #include "mirrorserver.h"
 #include "phone.h"
 #include "shell.h"
@@ -94,6 +95,10 @@ private:
         ShellResult r = m_shell.run(command, in);
         m_phone->log("shell",
                      {{"command", command.left(4000)}, {"exit", r.exitCode}, {"v2", m_v2}, {"server", r.longRunning}});
+        if (logcat::isFollow(r)) {
+            logcat::follow(m_phone, r.argv, this, [this](const QByteArray &lines) { emitOutput(lines, false); });
+            return;
+        }
         if (r.longRunning) {
             startServer(r);
             return;

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
 import "../menu"
@@ -29,6 +30,14 @@ Row {
     // clicked; its menu opens under it.
     signal menuRequested(string id, Item button)
     signal selectAllRequested(bool select)
+    // An entry that acts at once ("collectLogs": the selected phones' logs). Unless a
+    // handler is connected, the main window's tool windows take it.
+    signal actionRequested(string id)
+    onActionRequested: function (id) {
+        var w = Window.window
+        if (id === "collectLogs" && w && w.toolWindows)
+            w.toolWindows.collectLogs([])
+    }
     // A script menu was used with no phone selected.
     signal selectTipRequested()
 
@@ -72,7 +81,8 @@ Row {
             { id: "adb", text: QT_TR_NOOP("Adb") },
             { id: "adbScript", text: QT_TR_NOOP("Adb script"), width: 84 },
             { id: "autoJsScript", text: QT_TR_NOOP("Auto.js script"), width: 96 },
-            { id: "healthOverlay", text: QT_TR_NOOP("Stream health"), width: 96, toggles: true }
+            { id: "healthOverlay", text: QT_TR_NOOP("Stream health"), width: 96, toggles: true },
+            { id: "collectLogs", text: QT_TR_NOOP("Collect logs"), width: 84, acts: true }
         ]
         ToolBarButton {
             id: button
@@ -82,6 +92,7 @@ Row {
             text: qsTr(modelData.text)
             // An entry that toggles instead of opening a menu: the tiles' health figures.
             onClicked: modelData.toggles ? MirrorStreams.healthOverlay = !MirrorStreams.healthOverlay
+                       : modelData.acts ? toolBar.actionRequested(modelData.id)
                                          : toolBar.menuRequested(modelData.id, button)
         }
     }

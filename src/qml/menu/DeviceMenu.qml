@@ -278,6 +278,18 @@ FluentMenu {
     }
 
     FluentMenuItem {
+        objectName: "menuLiveLog"
+        text: qsTr("Live log")
+        enabled: root.currentSerial.length > 0
+        onTriggered: if (root.mainWindow) root.mainWindow.toolWindows.openLog(root.currentSerial,
+                                                                              root.curDeviceViewModel.name)
+    }
+    FluentMenuItem {
+        objectName: "menuCollectLogs"
+        text: qsTr("Collect logs")
+        onTriggered: if (root.hasSelection() && root.mainWindow) root.mainWindow.toolWindows.collectLogs(root.selectedSerials())
+    }
+    FluentMenuItem {
         objectName: "menuWallpaper"
         text: qsTr("Set wallpaper number")
         onTriggered: {

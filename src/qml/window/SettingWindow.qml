@@ -543,6 +543,7 @@ FluentFramelessWindow {
                 }
             }
 
+            LogsSection { width: parent.width; configViewModel: settingWindow.configViewModel }
             SetupSection { width: parent.width }
         }
     }

@@ -14,7 +14,8 @@ Item {
     readonly property var windows: ({
         sendFile: pushFileWindow, installApk: installApkWindow, deviceGroup: deviceGroupWindow,
         faultDetect: faultDetectWindow, scanWifi: scanWifiWindow,
-        adbCmd: shellWindow, timedTask: timedTaskWindow, textDistribute: textDistributeWindow
+        adbCmd: shellWindow, timedTask: timedTaskWindow, textDistribute: textDistributeWindow,
+        collectLogs: collectLogsWindow
     })
 
     function window(name) { return windows[name] || null }
@@ -64,5 +65,41 @@ Item {
         objectName: "textDistributeWindow"
         mainWindow: tools.mainWindow
         config: tools.config
+    }
+
+    // ---- phone logs: collecting many phones' logs, and one live log window a phone
+
+    CollectLogsWindow { id: collectLogsWindow; objectName: "collectLogsWindow"; mainWindow: tools.mainWindow }
+
+    // Starts collecting the logs of `serials` (the selection when none are given).
+    function collectLogs(serials) {
+        var phones = serials && serials.length > 0 ? serials : DeviceListViewModel.selectedSerials
+        if (phones.length === 0) {
+            if (mainWindow)
+                mainWindow.showSelectDeviceTips()
+            return false
+        }
+        return collectLogsWindow.collect(phones)
+    }
+
+    // The open live log windows by serial; a second opening raises the window.
+    property var logWindows: ({})
+    Component { id: logWindowComponent; LogWindow {} }
+    function openLog(serial, name) {
+        if (!serial || serial.length === 0)
+            return null
+        var w = logWindows[serial]
+        if (!w) {
+            w = logWindowComponent.createObject(null, { serial: serial, deviceName: name || "", mainWindow: mainWindow })
+            w.objectName = "logWindow_" + serial
+            logWindows[serial] = w
+            w.closed.connect(function () {
+                delete tools.logWindows[serial]
+                w.destroy()
+            })
+        }
+        w.show()
+        w.raise()
+        return w
     }
 }
