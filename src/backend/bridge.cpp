@@ -236,6 +236,7 @@ void registerTypes()
     // The update checker and the link configuration (online/onlineregistry.cpp).
     void registerOnlineTypes(const char *module);
     registerOnlineTypes(kModule);
+    void registerFilesTypes(const char *module); registerFilesTypes(kModule); // one phone's file manager (files/filesregistry.cpp)
 }
 
 } // namespace backend
