@@ -20,7 +20,10 @@ Vfs::Vfs()
          {"/sdcard/Download", "/sdcard/DCIM/Camera", "/sdcard/Pictures", "/sdcard/Movies", "/sdcard/Music",
           "/data/local/tmp", "/data/app", "/system/bin", "/storage/emulated/0", "/proc", "/dev"})
         mkdirs(d);
-    writeFile("/dev/null", QByteArray(), 020666);
+    Node null; // writeFile keeps /dev/null empty, so the node itself is put in place
+    null.mode = 020666;
+    null.mtime = now();
+    m_nodes.insert("/dev/null", null);
     // Owners as on a phone: the shell user lists /sdcard through its group, not /data.
     for (const char *d : {"/", "/system", "/system/bin", "/proc", "/dev"})
         setOwner(d, "root", "root", 0755);

@@ -97,7 +97,8 @@ void FileManagerViewModel::setSerial(const QString &serial)
 
 void FileManagerViewModel::open(const QString &path)
 {
-    const QString clean = cleanPath(path.trimmed().isEmpty() ? QStringLiteral("/") : path.trimmed());
+    // Not trimmed: a name may begin or end with a blank.
+    const QString clean = cleanPath(path.isEmpty() ? QStringLiteral("/") : path);
     if (clean != m_path) {
         m_history << m_path;
         emit historyChanged();
@@ -364,14 +365,14 @@ void FileManagerViewModel::pullPlanned(const QVector<PullFile> &files, const QSt
         rows << file.shown;
         tops << file.top;
     }
-    runUnits(QStringLiteral("pull"), units, rows, tops);
     // What the listing could not reach fails beside the folder it is in.
+    QVector<Refused> refused;
     for (const QString &problem : problems) {
         const QString top = problem.section(QStringLiteral(": "), 0, 0);
-        m_transfers->add(problem.section(QStringLiteral(": "), 1), TransferListModel::Failed, top);
-        m_rowTops << top;
+        refused.append(Refused{problem.section(QStringLiteral(": "), 1), top, top});
         m_entries->setNote(top, tr("部分内容无法读取"), true);
     }
+    runUnits(QStringLiteral("pull"), units, rows, tops, refused);
 }
 
 QString FileManagerViewModel::pullFailureReason(const QString &output)
@@ -403,15 +404,15 @@ QString FileManagerViewModel::push(const QStringList &fileUrls)
         return tr("请先选择文件");
     operations::PushPlan plan;
     plan.folder = m_path;
-    QStringList refused;
+    QVector<Refused> refused;
     for (const QString &url : fileUrls) {
         const QString local = operations::localPathOf(url);
         const QString name = operations::remoteFileName(url);
         if (!QFileInfo::exists(local))
-            refused << name + QStringLiteral(": ") + tr("本地文件不存在");
+            refused.append(Refused{name, tr("本地文件不存在"), QString()});
         else if (m_entries->entry(name))
             // adb push would overwrite what the phone has under that name.
-            refused << name + QStringLiteral(": ") + tr("手机上已有同名文件");
+            refused.append(Refused{name, tr("手机上已有同名文件"), QString()});
         else
             plan.files << local;
     }
@@ -421,12 +422,7 @@ QString FileManagerViewModel::push(const QStringList &fileUrls)
     QStringList rows;
     for (const QString &file : plan.files)
         rows << operations::remoteFileName(file);
-    runUnits(QStringLiteral("push"), operations::pushUnits({m_serial}, plan), rows, rows);
-    for (const QString &line : refused) {
-        m_transfers->add(line.section(QStringLiteral(": "), 0, 0), TransferListModel::Failed,
-                         line.section(QStringLiteral(": "), 1));
-        m_rowTops << QString();
-    }
+    runUnits(QStringLiteral("push"), operations::pushUnits({m_serial}, plan), rows, rows, refused);
     return QString();
 }
 
@@ -496,10 +492,15 @@ QString FileManagerViewModel::rename(const QString &from, const QString &to)
 }
 
 void FileManagerViewModel::runUnits(const QString &operation, const QVector<operations::Unit> &units,
-                                    const QStringList &rows, const QStringList &tops)
+                                    const QStringList &rows, const QStringList &tops, const QVector<Refused> &refused)
 {
     m_transfers->reset(rows);
     m_rowTops = tops;
+    // Before the job starts: a job without units ends within start().
+    for (const Refused &r : refused) {
+        m_transfers->add(r.name, TransferListModel::Failed, r.reason);
+        m_rowTops << r.top;
+    }
     m_unitRows.clear();
     for (int i = 0; i < units.size(); ++i)
         m_unitRows << i;

@@ -114,8 +114,15 @@ private:
     void onListed(quint64 generation, const QString &path, const Listing &listing, bool exitOk, const QString &text);
     // Runs `units` as the job of `operation`, a transfer row a unit, named `rows`;
     // `tops` names each row's entry in the folder shown.
+    // `refused` rows (name, reason, entry) failed before any adb ran.
+    struct Refused
+    {
+        QString name;
+        QString reason;
+        QString top;
+    };
     void runUnits(const QString &operation, const QVector<operations::Unit> &units, const QStringList &rows,
-                  const QStringList &tops);
+                  const QStringList &tops, const QVector<Refused> &refused = {});
     void planPull(const QStringList &folders, const QString &localFolder);
     void pullPlanned(const QVector<PullFile> &files, const QStringList &problems);
     void setBusy(bool busy, const QString &operation);
