@@ -14,7 +14,8 @@ Item {
     readonly property var windows: ({
         sendFile: pushFileWindow, installApk: installApkWindow, deviceGroup: deviceGroupWindow,
         faultDetect: faultDetectWindow, scanWifi: scanWifiWindow,
-        adbCmd: shellWindow, timedTask: timedTaskWindow, textDistribute: textDistributeWindow
+        adbCmd: shellWindow, timedTask: timedTaskWindow, textDistribute: textDistributeWindow,
+        fileManager: fileManagerWindow
     })
 
     function window(name) { return windows[name] || null }
@@ -65,4 +66,8 @@ Item {
         mainWindow: tools.mainWindow
         config: tools.config
     }
+
+    // ---- one phone's files (opened for a device through its openFor)
+
+    FileManagerWindow { id: fileManagerWindow; mainWindow: tools.mainWindow }
 }
