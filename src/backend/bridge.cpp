@@ -236,7 +236,8 @@ void registerTypes()
     // The update checker and the link configuration (online/onlineregistry.cpp).
     void registerOnlineTypes(const char *module);
     registerOnlineTypes(kModule);
-    void registerFilesTypes(const char *module); registerFilesTypes(kModule); // one phone's file manager (files/filesregistry.cpp)
+    void registerFilesTypes(const char *module);
+    registerFilesTypes(kModule); // one phone's file manager (files/filesregistry.cpp)
 }
 
 } // namespace backend

@@ -344,8 +344,9 @@ private:
         } else if (id == "RECV") {
             const Vfs::Node *n = vfs.node(vfs.resolve(arg));
             if (!n || n->dir || !Vfs::mayRead(n)) {
-                const QByteArray msg = !n ? "open failed: No such file or directory"
-                                     : n->dir ? "not a regular file" : "open failed: Permission denied";
+                const QByteArray msg = !n       ? "open failed: No such file or directory"
+                                       : n->dir ? "not a regular file"
+                                                : "open failed: Permission denied";
                 write("FAIL" + u32(quint32(msg.size())) + msg);
                 m_phone->log("pull", {{"path", Vfs::normalize(arg)}, {"ok", false}});
                 return;

@@ -14,13 +14,20 @@ namespace {
 QChar typeLetter(const Vfs::Node *n)
 {
     switch (n->mode & 0170000) {
-    case 0040000: return 'd';
-    case 0120000: return 'l';
-    case 0020000: return 'c';
-    case 0060000: return 'b';
-    case 0010000: return 'p';
-    case 0140000: return 's';
-    default: return n->dir ? 'd' : '-';
+    case 0040000:
+        return 'd';
+    case 0120000:
+        return 'l';
+    case 0020000:
+        return 'c';
+    case 0060000:
+        return 'b';
+    case 0010000:
+        return 'p';
+    case 0140000:
+        return 's';
+    default:
+        return n->dir ? 'd' : '-';
     }
 }
 
@@ -484,8 +491,7 @@ int cmdCopy(const ShellCall &c, const QStringList &a, ShellIo &io)
         }
         if (c.name == "mv") {
             if (!vfs.rename(from, dest)) {
-                *io.err += line("mv: " + f + ": " +
-                                (vfs.exists(target) ? "File exists" : "No such file or directory"));
+                *io.err += line("mv: " + f + ": " + (vfs.exists(target) ? "File exists" : "No such file or directory"));
                 code = 1;
             }
             continue;
@@ -531,27 +537,66 @@ QString statFormat(const QString &format, const QString &shown, const Vfs::Node 
         const QChar f = format[++i];
         const qint64 size = n->data.size();
         switch (f.toLatin1()) {
-        case 'n': out += shown; break;
-        case 'N': out += Vfs::isLink(n) ? "'" + shown + "' -> '" + n->link + "'" : "'" + shown + "'"; break;
-        case 's': out += QString::number(size); break;
-        case 'A': out += modeString(n); break;
-        case 'a': out += QString::number(n->mode & 07777, 8); break;
-        case 'f': out += QString::number(n->mode, 16); break;
-        case 'h': out += QString::number(n->dir ? 2 : 1); break;
-        case 'U': out += n->owner; break;
-        case 'G': out += n->group; break;
-        case 'u': out += QString::number(n->owner == "root" ? 0 : n->owner == "system" ? 1000 : 2000); break;
-        case 'g': out += QString::number(n->group == "root" ? 0 : n->group == "everybody" ? 9997 : n->group == "system" ? 1000 : 2000); break;
-        case 'X': case 'Y': case 'Z': out += QString::number(n->mtime); break;
+        case 'n':
+            out += shown;
+            break;
+        case 'N':
+            out += Vfs::isLink(n) ? "'" + shown + "' -> '" + n->link + "'" : "'" + shown + "'";
+            break;
+        case 's':
+            out += QString::number(size);
+            break;
+        case 'A':
+            out += modeString(n);
+            break;
+        case 'a':
+            out += QString::number(n->mode & 07777, 8);
+            break;
+        case 'f':
+            out += QString::number(n->mode, 16);
+            break;
+        case 'h':
+            out += QString::number(n->dir ? 2 : 1);
+            break;
+        case 'U':
+            out += n->owner;
+            break;
+        case 'G':
+            out += n->group;
+            break;
+        case 'u':
+            out += QString::number(n->owner == "root" ? 0 : n->owner == "system" ? 1000 : 2000);
+            break;
+        case 'g':
+            out += QString::number(n->group == "root"        ? 0
+                                   : n->group == "everybody" ? 9997
+                                   : n->group == "system"    ? 1000
+                                                             : 2000);
+            break;
+        case 'X':
+        case 'Y':
+        case 'Z':
+            out += QString::number(n->mtime);
+            break;
         case 'F': {
             const QChar t = typeLetter(n);
-            out += t == 'd' ? "directory" : t == 'l' ? "symbolic link" : t == 'c' ? "character special file"
-                 : t == 'b' ? "block special file" : t == 'p' ? "fifo" : t == 's' ? "socket"
-                 : size == 0 ? "regular empty file" : "regular file";
+            out += t == 'd'    ? "directory"
+                   : t == 'l'  ? "symbolic link"
+                   : t == 'c'  ? "character special file"
+                   : t == 'b'  ? "block special file"
+                   : t == 'p'  ? "fifo"
+                   : t == 's'  ? "socket"
+                   : size == 0 ? "regular empty file"
+                               : "regular file";
             break;
         }
-        case '%': out += '%'; break;
-        default: out += '%'; out += f; break;
+        case '%':
+            out += '%';
+            break;
+        default:
+            out += '%';
+            out += f;
+            break;
         }
     }
     return out;
@@ -579,7 +624,10 @@ int cmdFind(const ShellCall &c, const QStringList &a, ShellIo &io)
         } else if (x == "-maxdepth" && i + 1 < a.size()) {
             maxDepth = a[++i].toInt();
         } else if (x == "-type" && i + 1 < a.size()) {
-            { const QString t = a[++i]; type = t.isEmpty() ? QChar() : t[0]; }
+            {
+                const QString t = a[++i];
+                type = t.isEmpty() ? QChar() : t[0];
+            }
         } else if (x == "-print") {
             action = Print;
         } else if (x == "-print0") {
