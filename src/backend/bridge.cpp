@@ -166,6 +166,7 @@ void registerTypes()
     registerBatchTypes(kModule);
     registerDeviceListTypes(kModule);
     registerDiscoveryTypes(kModule);
+    registerFilesTypes(kModule);
     registerLogTypes(kModule);
     registerMirrorTypes(kModule);
     registerOnlineTypes(kModule);

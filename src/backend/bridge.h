@@ -43,6 +43,7 @@ void registerAutomationTypes(const char *module);
 void registerBatchTypes(const char *module);
 void registerDeviceListTypes(const char *module);
 void registerDiscoveryTypes(const char *module);
+void registerFilesTypes(const char *module);
 void registerLogTypes(const char *module);
 void registerMirrorTypes(const char *module);
 void registerOnlineTypes(const char *module);

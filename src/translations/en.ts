@@ -131,6 +131,65 @@
         </message>
     </context>
     <context>
+        <name>files::FileManagerViewModel</name>
+        <message>
+            <source>无法读取此文件夹</source>
+            <translation>This folder cannot be read</translation>
+        </message>
+        <message>
+            <source>没有设备</source>
+            <translation>No device</translation>
+        </message>
+        <message>
+            <source>上一个操作仍在进行</source>
+            <translation>The previous operation is still running</translation>
+        </message>
+        <message>
+            <source>请先选择文件</source>
+            <translation>Please select files first</translation>
+        </message>
+        <message>
+            <source>无法创建本地文件夹：%1</source>
+            <translation>Cannot create the local folder: %1</translation>
+        </message>
+        <message>
+            <source>部分内容无法读取</source>
+            <translation>Some contents could not be read</translation>
+        </message>
+        <message>
+            <source>本地文件不存在</source>
+            <translation>The local file does not exist</translation>
+        </message>
+        <message>
+            <source>手机上已有同名文件</source>
+            <translation>The phone already has a file of this name</translation>
+        </message>
+        <message>
+            <source>名称不能为空，也不能含有 /</source>
+            <translation>A name cannot be empty or contain /</translation>
+        </message>
+        <message>
+            <source>已有同名的文件或文件夹：%1</source>
+            <translation>A file or folder of this name exists: %1</translation>
+        </message>
+        <message>
+            <source>名称没有改变</source>
+            <translation>The name did not change</translation>
+        </message>
+        <message>
+            <source>文件不在此文件夹中：%1</source>
+            <translation>Not in this folder: %1</translation>
+        </message>
+        <message>
+            <source>部分文件失败：%1</source>
+            <translation>Some files failed: %1</translation>
+        </message>
+        <message>
+            <source>已拉取</source>
+            <translation>Pulled</translation>
+        </message>
+    </context>
+    <context>
         <name>logs::LogViewModel</name>
         <message>
             <source>正则表达式无效：%1</source>

@@ -723,6 +723,10 @@
         <source>Collect logs</source>
         <translation>收集日志</translation>
     </message>
+    <message>
+        <source>Files</source>
+        <translation>文件</translation>
+    </message>
 </context>
 <context>
     <name>DeviceTile</name>
@@ -997,6 +1001,167 @@
     <message>
         <source>This PC</source>
         <translation>本机</translation>
+    </message>
+</context>
+<context>
+    <name>FileListHeader</name>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>修改时间</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>权限</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>所有者</translation>
+    </message>
+</context>
+<context>
+    <name>FileManagerWindow</name>
+    <message>
+        <source>Files of %1</source>
+        <translation>%1 的文件</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Delete &quot;%1&quot; from the phone? This cannot be undone.</source>
+        <translation>从手机删除“%1”？删除后无法恢复。</translation>
+    </message>
+    <message>
+        <source>Delete %1 items from the phone? This cannot be undone.</source>
+        <translation>从手机删除这 %1 项？删除后无法恢复。</translation>
+    </message>
+    <message>
+        <source>Please choose a directory</source>
+        <translation>请选择文件夹</translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed</source>
+        <translation>%1 个完成，%2 个失败</translation>
+    </message>
+    <message>
+        <source>Pulled to %1</source>
+        <translation>已拉取到 %1</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>后退</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上一级</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>New folder</source>
+        <translation>新建文件夹</translation>
+    </message>
+    <message>
+        <source>Push files</source>
+        <translation>推送文件</translation>
+    </message>
+    <message>
+        <source>Pull</source>
+        <translation>拉取</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>No file dialog here; drop the files on this window instead</source>
+        <translation>此处没有文件对话框，请把文件拖到此窗口</translation>
+    </message>
+    <message>
+        <source>Select file</source>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>正在读取…</translation>
+    </message>
+    <message>
+        <source>This folder is empty</source>
+        <translation>此文件夹为空</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n item(s)</source>
+        <translation>
+            <numerusform>%n 项</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected</source>
+        <translation>
+            <numerusform>已选 %n 项</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Pull to: %1</source>
+        <translation>拉取到：%1</translation>
+    </message>
+    <message>
+        <source>Change…</source>
+        <translation>更改…</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>文件夹名称</translation>
+    </message>
+</context>
+<context>
+    <name>FileTransfersPanel</name>
+    <message>
+        <source>%1 of %2 done, %3 failed</source>
+        <translation>%2 个中 %1 个完成，%3 个失败</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Waiting</source>
+        <translation>等待中</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>已取消</translation>
     </message>
 </context>
 <context>
@@ -2389,6 +2554,10 @@
         <source>Varel password</source>
         <translation>Varel 密码</translation>
     </message>
+    <message>
+        <source>Files</source>
+        <translation>文件</translation>
+    </message>
 </context>
 <context>
     <name>TextDistributeWindow</name>
@@ -3017,6 +3186,65 @@
     <message>
         <source>Tiled %1 windows</source>
         <translation>已平铺 %1 个窗口</translation>
+    </message>
+</context>
+<context>
+    <name>files::FileManagerViewModel</name>
+    <message>
+        <source>无法读取此文件夹</source>
+        <translation>无法读取此文件夹</translation>
+    </message>
+    <message>
+        <source>没有设备</source>
+        <translation>没有设备</translation>
+    </message>
+    <message>
+        <source>上一个操作仍在进行</source>
+        <translation>上一个操作仍在进行</translation>
+    </message>
+    <message>
+        <source>请先选择文件</source>
+        <translation>请先选择文件</translation>
+    </message>
+    <message>
+        <source>无法创建本地文件夹：%1</source>
+        <translation>无法创建本地文件夹：%1</translation>
+    </message>
+    <message>
+        <source>部分内容无法读取</source>
+        <translation>部分内容无法读取</translation>
+    </message>
+    <message>
+        <source>本地文件不存在</source>
+        <translation>本地文件不存在</translation>
+    </message>
+    <message>
+        <source>手机上已有同名文件</source>
+        <translation>手机上已有同名文件</translation>
+    </message>
+    <message>
+        <source>名称不能为空，也不能含有 /</source>
+        <translation>名称不能为空，也不能含有 /</translation>
+    </message>
+    <message>
+        <source>已有同名的文件或文件夹：%1</source>
+        <translation>已有同名的文件或文件夹：%1</translation>
+    </message>
+    <message>
+        <source>名称没有改变</source>
+        <translation>名称没有改变</translation>
+    </message>
+    <message>
+        <source>文件不在此文件夹中：%1</source>
+        <translation>文件不在此文件夹中：%1</translation>
+    </message>
+    <message>
+        <source>部分文件失败：%1</source>
+        <translation>部分文件失败：%1</translation>
+    </message>
+    <message>
+        <source>已拉取</source>
+        <translation>已拉取</translation>
     </message>
 </context>
 <context>

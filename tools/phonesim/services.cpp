@@ -309,16 +309,19 @@ private:
     {
         Vfs &vfs = m_phone->vfs();
         if (id == "STAT") {
-            const Vfs::Node *n = vfs.node(arg);
+            const Vfs::Node *n = vfs.node(vfs.resolve(arg));
             write("STAT" + u32(n ? n->mode : 0) + u32(n ? quint32(n->data.size()) : 0) + u32(n ? n->mtime : 0));
         } else if (id == "STA2" || id == "LST2") {
-            const Vfs::Node *n = vfs.node(arg);
+            // STA2 follows links as stat() does, LST2 looks at the link itself.
+            const Vfs::Node *n = vfs.node(id == "STA2" ? vfs.resolve(arg) : arg);
             write(stat2(id, n ? 0 : 2, n));
         } else if (id == "LIST" || id == "LIS2") {
             const bool v2 = id == "LIS2";
-            const QString dir = Vfs::normalize(arg);
-            QStringList names = vfs.isDir(dir) ? vfs.list(dir) : QStringList();
-            if (vfs.isDir(dir))
+            const QString dir = vfs.resolve(arg);
+            // A folder the shell user may not read lists as nothing, as opendir's failure does on a phone.
+            const bool readable = vfs.isDir(dir) && Vfs::mayRead(vfs.node(dir));
+            QStringList names = readable ? vfs.list(dir) : QStringList();
+            if (readable)
                 names = QStringList{".", ".."} + names;
             QByteArray out;
             for (const QString &name : names) {
@@ -344,9 +347,11 @@ private:
             m_sendData.clear();
             m_receiving = true;
         } else if (id == "RECV") {
-            const Vfs::Node *n = vfs.node(arg);
-            if (!n || n->dir) {
-                const QByteArray msg = n ? "not a regular file" : "No such file or directory";
+            const Vfs::Node *n = vfs.node(vfs.resolve(arg));
+            if (!n || n->dir || !Vfs::mayRead(n)) {
+                const QByteArray msg = !n       ? "open failed: No such file or directory"
+                                       : n->dir ? "not a regular file"
+                                                : "open failed: Permission denied";
                 write("FAIL" + u32(quint32(msg.size())) + msg);
                 m_phone->log("pull", {{"path", Vfs::normalize(arg)}, {"ok", false}});
                 return;

@@ -7,12 +7,33 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
+QChar typeLetter(const Vfs::Node *n)
+{
+    switch (n->mode & 0170000) {
+    case 0040000:
+        return 'd';
+    case 0120000:
+        return 'l';
+    case 0020000:
+        return 'c';
+    case 0060000:
+        return 'b';
+    case 0010000:
+        return 'p';
+    case 0140000:
+        return 's';
+    default:
+        return n->dir ? 'd' : '-';
+    }
+}
+
 QString modeString(const Vfs::Node *n)
 {
-    QString s = n->dir ? "d" : "-";
+    QString s = typeLetter(n);
     const char *rwx = "rwxrwxrwx";
     for (int i = 0; i < 9; ++i)
         s += (n->mode & (0400 >> i)) ? QChar(rwx[i]) : QChar('-');
@@ -73,7 +94,7 @@ int cmdSleep(const ShellCall &c, const QStringList &a, ShellIo &)
 
 int cmdCd(const ShellCall &c, const QStringList &a, ShellIo &io)
 {
-    const QString p = c.shell.path(a.value(0, "/"));
+    const QString p = c.phone->vfs().resolve(c.shell.path(a.value(0, "/")));
     if (!c.phone->vfs().isDir(p)) {
         *io.err += line("/system/bin/sh: cd: " + a.value(0) + ": No such file or directory");
         return 2;
@@ -268,6 +289,11 @@ int cmdLs(const ShellCall &c, const QStringList &a, ShellIo &io)
             *io.out += entry(t, n);
             continue;
         }
+        if (!Vfs::mayRead(n)) {
+            *io.err += line("ls: " + t + ": Permission denied");
+            code = 1;
+            continue;
+        }
         if (targets.size() > 1)
             *io.out += line(t + ":");
         if (lng)
@@ -293,8 +319,13 @@ int cmdCat(const ShellCall &c, const QStringList &a, ShellIo &io)
         if (!node) {
             *io.err += line("cat: " + f + ": No such file or directory");
             code = 1;
+        } else if (Vfs::isLink(node) && c.phone->vfs().node(c.phone->vfs().resolve(c.shell.path(f)))) {
+            *io.out += c.phone->vfs().node(c.phone->vfs().resolve(c.shell.path(f)))->data;
         } else if (node->dir) {
             *io.err += line("cat: " + f + ": Is a directory");
+            code = 1;
+        } else if (!Vfs::mayRead(node)) {
+            *io.err += line("cat: " + f + ": Permission denied");
             code = 1;
         } else {
             *io.out += node->data;
@@ -307,15 +338,26 @@ int cmdMkdir(const ShellCall &c, const QStringList &a, ShellIo &io)
 {
     Vfs &vfs = c.phone->vfs();
     bool parents = false;
+    bool options = true;
     int code = 0;
     for (const QString &x : a) {
-        if (x == "-p") {
+        if (options && x == "--") {
+            options = false;
+            continue;
+        }
+        if (options && x == "-p") {
             parents = true;
             continue;
         }
-        if (x.startsWith('-'))
+        if (options && x.startsWith('-'))
             continue;
         const QString p = c.shell.path(x);
+        const Vfs::Node *parent = vfs.node(Vfs::parentOf(p));
+        if (parent && parent->dir && !vfs.exists(p) && !Vfs::mayWrite(parent)) {
+            *io.err += line(QString("mkdir: '%1': Permission denied").arg(x));
+            code = 1;
+            continue;
+        }
         if (parents ? !vfs.mkdirs(p) : !vfs.mkdir(p)) {
             if (parents && vfs.isDir(p))
                 continue;
@@ -342,10 +384,12 @@ int cmdTouch(const ShellCall &c, const QStringList &a, ShellIo &)
 int cmdRm(const ShellCall &c, const QStringList &a, ShellIo &io)
 {
     Vfs &vfs = c.phone->vfs();
-    bool force = false, recursive = false;
+    bool force = false, recursive = false, options = true;
     QStringList files;
     for (const QString &x : a) {
-        if (x.startsWith('-') && x.size() > 1) {
+        if (options && x == "--") {
+            options = false;
+        } else if (options && x.startsWith('-') && x.size() > 1) {
             force |= x.contains('f');
             recursive |= x.contains('r') || x.contains('R');
         } else {
@@ -364,6 +408,11 @@ int cmdRm(const ShellCall &c, const QStringList &a, ShellIo &io)
         }
         if (vfs.isDir(p) && !recursive) {
             *io.err += line("rm: " + f + ": is a directory");
+            code = 1;
+            continue;
+        }
+        if (!Vfs::mayWrite(vfs.node(Vfs::parentOf(p)))) {
+            *io.err += line("rm: " + f + ": Permission denied");
             code = 1;
             continue;
         }
@@ -407,14 +456,18 @@ int cmdChmod(const ShellCall &c, const QStringList &a, ShellIo &io)
     return code;
 }
 
-// cp and mv.
+// cp and mv; mv renames folders too.
 int cmdCopy(const ShellCall &c, const QStringList &a, ShellIo &io)
 {
     Vfs &vfs = c.phone->vfs();
     QStringList files;
-    for (const QString &x : a)
-        if (!x.startsWith('-'))
+    bool options = true;
+    for (const QString &x : a) {
+        if (options && x == "--")
+            options = false;
+        else if (!options || !x.startsWith('-') || x.size() == 1)
             files << x;
+    }
     if (files.size() < 2) {
         *io.err += line(c.name + ": Need 2 arguments");
         return 1;
@@ -422,17 +475,228 @@ int cmdCopy(const ShellCall &c, const QStringList &a, ShellIo &io)
     QString dest = c.shell.path(files.last());
     int code = 0;
     for (const QString &f : files.mid(0, files.size() - 1)) {
-        const Vfs::Node *src = vfs.node(c.shell.path(f));
-        if (!src || src->dir) {
+        const QString from = c.shell.path(f);
+        const Vfs::Node *src = vfs.node(from);
+        const QString target = vfs.isDir(dest) ? dest + '/' + Vfs::baseName(from) : dest;
+        if (!src || (src->dir && c.name != "mv")) {
             *io.err += line(c.name + ": " + f + ": No such file or directory");
             code = 1;
             continue;
         }
-        const QString target = vfs.isDir(dest) ? dest + '/' + Vfs::baseName(c.shell.path(f)) : dest;
+        if (!Vfs::mayWrite(vfs.node(Vfs::parentOf(target))) ||
+            (c.name == "mv" && !Vfs::mayWrite(vfs.node(Vfs::parentOf(from))))) {
+            *io.err += line(c.name + ": " + files.last() + ": Permission denied");
+            code = 1;
+            continue;
+        }
+        if (c.name == "mv") {
+            if (!vfs.rename(from, dest)) {
+                *io.err += line("mv: " + f + ": " + (vfs.exists(target) ? "File exists" : "No such file or directory"));
+                code = 1;
+            }
+            continue;
+        }
         const Vfs::Node copy = *src;
         vfs.writeFile(target, copy.data, copy.mode);
-        if (c.name == "mv")
-            vfs.remove(c.shell.path(f), false);
+    }
+    return code;
+}
+
+// ln -s TARGET LINK.
+int cmdLn(const ShellCall &c, const QStringList &a, ShellIo &io)
+{
+    QStringList words;
+    bool symbolic = false;
+    for (const QString &x : a) {
+        if (x.startsWith('-') && x.size() > 1)
+            symbolic |= x.contains('s');
+        else
+            words << x;
+    }
+    if (!symbolic || words.size() != 2) {
+        *io.err += line("ln: only ln -s TARGET LINK here");
+        return 1;
+    }
+    if (!c.phone->vfs().symlink(words[0], c.shell.path(words[1]))) {
+        *io.err += line("ln: " + words[1] + ": File exists");
+        return 1;
+    }
+    return 0;
+}
+
+// One stat -c format expansion; unknown escapes stay as they are, as toybox leaves them.
+QString statFormat(const QString &format, const QString &shown, const Vfs::Node *n)
+{
+    QString out;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar ch = format[i];
+        if (ch != '%' || i + 1 >= format.size()) {
+            out += ch;
+            continue;
+        }
+        const QChar f = format[++i];
+        const qint64 size = n->data.size();
+        switch (f.toLatin1()) {
+        case 'n':
+            out += shown;
+            break;
+        case 'N':
+            out += Vfs::isLink(n) ? "'" + shown + "' -> '" + n->link + "'" : "'" + shown + "'";
+            break;
+        case 's':
+            out += QString::number(size);
+            break;
+        case 'A':
+            out += modeString(n);
+            break;
+        case 'a':
+            out += QString::number(n->mode & 07777, 8);
+            break;
+        case 'f':
+            out += QString::number(n->mode, 16);
+            break;
+        case 'h':
+            out += QString::number(n->dir ? 2 : 1);
+            break;
+        case 'U':
+            out += n->owner;
+            break;
+        case 'G':
+            out += n->group;
+            break;
+        case 'u':
+            out += QString::number(n->owner == "root" ? 0 : n->owner == "system" ? 1000 : 2000);
+            break;
+        case 'g':
+            out += QString::number(n->group == "root"        ? 0
+                                   : n->group == "everybody" ? 9997
+                                   : n->group == "system"    ? 1000
+                                                             : 2000);
+            break;
+        case 'X':
+        case 'Y':
+        case 'Z':
+            out += QString::number(n->mtime);
+            break;
+        case 'F': {
+            const QChar t = typeLetter(n);
+            out += t == 'd'    ? "directory"
+                   : t == 'l'  ? "symbolic link"
+                   : t == 'c'  ? "character special file"
+                   : t == 'b'  ? "block special file"
+                   : t == 'p'  ? "fifo"
+                   : t == 's'  ? "socket"
+                   : size == 0 ? "regular empty file"
+                               : "regular file";
+            break;
+        }
+        case '%':
+            out += '%';
+            break;
+        default:
+            out += '%';
+            out += f;
+            break;
+        }
+    }
+    return out;
+}
+
+// find PATH... [-mindepth N] [-maxdepth N] [-type T] [-print | -print0 | -exec CMD {} + | -exec CMD {} ;]:
+// paths as given joined with the names below them, a folder before what it holds.
+int cmdFind(const ShellCall &c, const QStringList &a, ShellIo &io)
+{
+    Vfs &vfs = c.phone->vfs();
+    QStringList starts;
+    int i = 0;
+    for (; i < a.size() && !a[i].startsWith('-'); ++i)
+        starts << a[i];
+    if (starts.isEmpty())
+        starts << ".";
+    int minDepth = 0, maxDepth = 1 << 20;
+    QChar type;
+    enum Action { Print, Print0, ExecPlus, ExecEach } action = Print;
+    QStringList exec;
+    for (; i < a.size(); ++i) {
+        const QString &x = a[i];
+        if (x == "-mindepth" && i + 1 < a.size()) {
+            minDepth = a[++i].toInt();
+        } else if (x == "-maxdepth" && i + 1 < a.size()) {
+            maxDepth = a[++i].toInt();
+        } else if (x == "-type" && i + 1 < a.size()) {
+            {
+                const QString t = a[++i];
+                type = t.isEmpty() ? QChar() : t[0];
+            }
+        } else if (x == "-print") {
+            action = Print;
+        } else if (x == "-print0") {
+            action = Print0;
+        } else if (x == "-exec") {
+            for (++i; i < a.size() && a[i] != ";" && a[i] != "+"; ++i)
+                exec << a[i];
+            if (i >= a.size() || exec.isEmpty() || exec.last() != "{}") {
+                *io.err += line("find: -exec needs {} before + or ;");
+                return 1;
+            }
+            exec.removeLast();
+            action = a[i] == "+" ? ExecPlus : ExecEach;
+        } else {
+            *io.err += line("find: Unknown option '" + x + "'");
+            return 1;
+        }
+    }
+    int code = 0;
+    QStringList found;
+    std::function<void(const QString &, const QString &, int)> walk = [&](const QString &shown, const QString &real,
+                                                                          int depth) {
+        const Vfs::Node *n = vfs.node(real);
+        if (depth >= minDepth && (type.isNull() || typeLetter(n) == (type == 'f' ? QChar('-') : type)))
+            found << shown;
+        if (!n->dir || depth >= maxDepth)
+            return;
+        if (!Vfs::mayRead(n)) {
+            *io.err += line("find: " + shown + ": Permission denied");
+            code = 1;
+            return;
+        }
+        for (const QString &name : vfs.list(real))
+            walk(shown.endsWith('/') ? shown + name : shown + '/' + name, real == "/" ? "/" + name : real + '/' + name,
+                 depth + 1);
+    };
+    for (const QString &start : starts) {
+        // The start itself is followed when it is a link (toybox follows a given path's link only with -H/-L,
+        // but a folder given with a trailing slash is opened through it).
+        QString real = c.shell.path(start);
+        if (start.endsWith('/') || start == ".")
+            real = vfs.resolve(real);
+        if (!vfs.node(real)) {
+            *io.err += line("find: " + start + ": No such file or directory");
+            code = 1;
+            continue;
+        }
+        walk(start, real, 0);
+    }
+    switch (action) {
+    case Print:
+        for (const QString &f : found)
+            *io.out += line(f);
+        break;
+    case Print0:
+        for (const QString &f : found)
+            *io.out += f.toUtf8() + '\0';
+        break;
+    case ExecPlus:
+        // Batches as an argument list limit would cut them.
+        for (int from = 0; from < found.size(); from += 4096)
+            if (c.shell.runCommand(exec + found.mid(from, 4096), c.assigns, io) != 0)
+                code = 1;
+        break;
+    case ExecEach:
+        for (const QString &f : found)
+            if (c.shell.runCommand(exec + QStringList{f}, c.assigns, io) != 0)
+                code = 1;
+        break;
     }
     return code;
 }
@@ -440,13 +704,29 @@ int cmdCopy(const ShellCall &c, const QStringList &a, ShellIo &io)
 int cmdStat(const ShellCall &c, const QStringList &a, ShellIo &io)
 {
     int code = 0;
-    for (const QString &f : a) {
-        if (f.startsWith('-'))
-            continue;
-        const Vfs::Node *node = c.phone->vfs().node(c.shell.path(f));
+    QString format;
+    bool follow = false, options = true;
+    QStringList files;
+    for (int i = 0; i < a.size(); ++i) {
+        if (options && a[i] == "--")
+            options = false;
+        else if (options && (a[i] == "-c" || a[i] == "--format") && i + 1 < a.size())
+            format = a[++i];
+        else if (options && a[i] == "-L")
+            follow = true;
+        else if (!options || !a[i].startsWith('-'))
+            files << a[i];
+    }
+    for (const QString &f : files) {
+        const QString p = follow ? c.phone->vfs().resolve(c.shell.path(f)) : c.shell.path(f);
+        const Vfs::Node *node = c.phone->vfs().node(p);
         if (!node) {
             *io.err += line("stat: '" + f + "': No such file or directory");
             code = 1;
+            continue;
+        }
+        if (!format.isNull()) {
+            *io.out += line(statFormat(format, f, node));
             continue;
         }
         *io.out += line(QString("  File: %1\n  Size: %2\t %3\nAccess: (%4/%5)")
@@ -617,6 +897,8 @@ void addShellBuiltins(ShellCommandTable &t)
     t.add({"chmod"}, cmdChmod);
     t.add({"cp", "mv"}, cmdCopy);
     t.add({"stat"}, cmdStat);
+    t.add({"find"}, cmdFind);
+    t.add({"ln"}, cmdLn);
 
     t.add({"grep", "egrep"}, cmdGrep);
     t.add({"wc"}, cmdWc);

@@ -20,9 +20,27 @@ Vfs::Vfs()
          {"/sdcard/Download", "/sdcard/DCIM/Camera", "/sdcard/Pictures", "/sdcard/Movies", "/sdcard/Music",
           "/data/local/tmp", "/data/app", "/system/bin", "/storage/emulated/0", "/proc", "/dev"})
         mkdirs(d);
-    writeFile("/dev/null", QByteArray(), 020666);
+    Node null; // writeFile keeps /dev/null empty, so the node itself is put in place
+    null.mode = 020666;
+    null.mtime = now();
+    m_nodes.insert("/dev/null", null);
+    // Owners as on a phone: the shell user lists /sdcard through its group, not /data.
+    for (const char *d : {"/", "/system", "/system/bin", "/proc", "/dev"})
+        setOwner(d, "root", "root", 0755);
+    setOwner("/data", "system", "system", 0771);
+    setOwner("/data/app", "system", "system", 0771);
+    setOwner("/data/local", "root", "root", 0751);
+    setOwner("/sdcard", "root", "everybody", 0771);
+    setOwner("/storage", "root", "root", 0755);
+    setOwner("/storage/emulated", "root", "root", 0711);
+    setOwner("/dev/null", "root", "root", 0666);
+    mkdirs("/system/etc");
+    setOwner("/system/etc", "root", "root", 0755);
+    symlink("/system/etc", "/etc");
     writeFile("/system/build.prop", "ro.build.version.sdk=33\n", 0100644);
     writeFile("/proc/version", "Linux version 5.15.0-phonesim (phonesim@localhost) #1 SMP PREEMPT\n", 0100444);
+    setOwner("/system/build.prop", "root", "root", 0644);
+    setOwner("/proc/version", "root", "root", 0444);
 }
 
 QString Vfs::normalize(const QString &path, const QString &cwd)
@@ -175,12 +193,31 @@ bool Vfs::rename(const QString &from, const QString &to)
         return false;
     if (isDir(t))
         t = t + '/' + baseName(f);
-    if (src->dir)
-        return false;
+    if (t == f)
+        return true;
+    if (src->dir) {
+        // A folder moves with everything below it, never into itself.
+        if (t.startsWith(f + '/') || m_nodes.contains(t) || !isDir(parentOf(t)))
+            return false;
+        const QString prefix = f + '/';
+        QList<QPair<QString, Node>> moved;
+        for (auto it = m_nodes.lowerBound(prefix); it != m_nodes.end() && it.key().startsWith(prefix);)
+            moved << qMakePair(t + it.key().mid(f.size()), it.value()), it = m_nodes.erase(it);
+        const Node self = *src;
+        m_nodes.remove(f);
+        m_nodes.insert(t, self);
+        for (const auto &m : moved)
+            m_nodes.insert(m.first, m.second);
+        return true;
+    }
     const Node copy = *src;
-    if (!writeFile(t, copy.data, copy.mode, copy.mtime))
+    auto existing = m_nodes.constFind(t);
+    if (existing != m_nodes.constEnd() && existing->dir)
+        return false;
+    if (!isDir(parentOf(t)))
         return false;
     m_nodes.remove(f);
+    m_nodes.insert(t, copy);
     return true;
 }
 
@@ -195,4 +232,75 @@ QStringList Vfs::list(const QString &dir) const
             out << rest;
     }
     return out;
+}
+
+bool Vfs::symlink(const QString &target, const QString &path)
+{
+    const QString p = normalize(path);
+    if (m_nodes.contains(p) || !isDir(parentOf(p)))
+        return false;
+    Node n;
+    n.mode = 0120777;
+    n.link = target;
+    n.data = target.toUtf8(); // lstat's size is the target's length
+    n.mtime = now();
+    m_nodes.insert(p, n);
+    return true;
+}
+
+QString Vfs::resolve(const QString &path) const
+{
+    QString p = normalize(path);
+    for (int hop = 0; hop < 8; ++hop) {
+        // The first link on the way, from the top.
+        const QStringList parts = p.split('/', Qt::SkipEmptyParts);
+        QString prefix;
+        bool followed = false;
+        for (int i = 0; i < parts.size(); ++i) {
+            prefix += '/' + parts[i];
+            const Node *n = node(prefix);
+            if (!n)
+                return p;
+            if (isLink(n)) {
+                const QString base = n->link.startsWith('/') ? n->link : parentOf(prefix) + '/' + n->link;
+                p = normalize(base + '/' + QStringList(parts.mid(i + 1)).join('/'));
+                followed = true;
+                break;
+            }
+        }
+        if (!followed)
+            return p;
+    }
+    return p;
+}
+
+namespace {
+int permBits(const Vfs::Node *n)
+{
+    if (n->owner == QLatin1String("shell"))
+        return (n->mode >> 6) & 7;
+    if (n->group == QLatin1String("shell") || n->group == QLatin1String("everybody"))
+        return (n->mode >> 3) & 7;
+    return n->mode & 7;
+}
+} // namespace
+
+bool Vfs::mayRead(const Node *n)
+{
+    return n && (permBits(n) & 4);
+}
+
+bool Vfs::mayWrite(const Node *n)
+{
+    return n && (permBits(n) & 2);
+}
+
+void Vfs::setOwner(const QString &path, const QString &owner, const QString &group, quint32 perm)
+{
+    auto it = m_nodes.find(normalize(path));
+    if (it == m_nodes.end())
+        return;
+    it->owner = owner;
+    it->group = group;
+    it->mode = (it->mode & 0170000) | (perm & 07777);
 }

@@ -15,6 +15,9 @@ public:
         QByteArray data;
         quint32 mode = 0; // st_mode with type bits
         quint32 mtime = 0;
+        QString link; // a symbolic link's target (mode 0120777)
+        QString owner = QStringLiteral("shell");
+        QString group = QStringLiteral("shell");
     };
     Vfs();
 
@@ -30,6 +33,14 @@ public:
     bool remove(const QString &path, bool recursive);
     bool chmod(const QString &path, quint32 perm);
     bool rename(const QString &from, const QString &to);
+    bool symlink(const QString &target, const QString &path);
+    // `path` with every symbolic link on the way followed (at most 8 hops), as open() and cd see it.
+    QString resolve(const QString &path) const;
+    // What the shell user (uid shell, groups shell and everybody) may do with a node.
+    static bool mayRead(const Node *n);
+    static bool mayWrite(const Node *n);
+    static bool isLink(const Node *n) { return n && (n->mode & 0170000) == 0120000; }
+    void setOwner(const QString &path, const QString &owner, const QString &group, quint32 perm);
     // Direct children names of a directory (sorted).
     QStringList list(const QString &dir) const;
     static QString parentOf(const QString &path);

@@ -299,6 +299,12 @@ FluentMenu {
         }
     }
     FluentMenuItem {
+        objectName: "menuFileManager"
+        text: qsTr("Files")
+        enabled: root.curDeviceViewModel !== null
+        onTriggered: if (root.mainWindow) root.mainWindow.toolWindows.window("fileManager").openFor(root.curDeviceViewModel)
+    }
+    FluentMenuItem {
         objectName: "menuStopScript"
         text: qsTr("Stop script")
         onTriggered: {

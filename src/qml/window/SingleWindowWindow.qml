@@ -306,7 +306,7 @@ FluentFramelessWindow {
                 objectName: "singleWindowName"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, Math.min(210, Math.max(40, titleBar.width - badge.width - 30 - 28 - 28 - 30
-                                                                          - 24 - 28 - 40)))
+                                                                          - 24 - 28 - 28 - 40)))
                 elide: Text.ElideRight
                 font.bold: true
                 text: {
@@ -358,6 +358,16 @@ FluentFramelessWindow {
                 iconCode: FluentIconGlyph.fromCodePoint(0xE893)
                 onClicked: deviceWindow.moveTo(true)
                 FluentToolTip { visible: nextButton.hovered; delay: 500; text: qsTr("Next") + " (Ctrl+▶)" }
+            }
+            FluentIconButton {
+                id: filesButton
+                objectName: "singleWindowFilesButton"
+                width: 28
+                height: 28
+                iconSize: 16
+                iconCode: FluentIconGlyph.folderOpenGlyph
+                onClicked: if (deviceWindow.mainWindow) deviceWindow.mainWindow.toolWindows.window("fileManager").openFor(deviceWindow.model)
+                FluentToolTip { visible: filesButton.hovered; delay: 500; text: qsTr("Files") }
             }
             FluentIconButton {
                 id: passwordMenuButton

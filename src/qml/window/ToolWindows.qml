@@ -15,7 +15,7 @@ Item {
         sendFile: pushFileWindow, installApk: installApkWindow, deviceGroup: deviceGroupWindow,
         faultDetect: faultDetectWindow, scanWifi: scanWifiWindow,
         adbCmd: shellWindow, timedTask: timedTaskWindow, textDistribute: textDistributeWindow,
-        collectLogs: collectLogsWindow
+        collectLogs: collectLogsWindow, fileManager: fileManagerWindow
     })
 
     function window(name) { return windows[name] || null }
@@ -102,4 +102,8 @@ Item {
         w.raise()
         return w
     }
+
+    // ---- one phone's files (opened for a device through its openFor)
+
+    FileManagerWindow { id: fileManagerWindow; mainWindow: tools.mainWindow }
 }
