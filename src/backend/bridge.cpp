@@ -236,6 +236,9 @@ void registerTypes()
     // The update checker and the link configuration (online/onlineregistry.cpp).
     void registerOnlineTypes(const char *module);
     registerOnlineTypes(kModule);
+    // Fleet health: vitals, alerts (fleet/fleetregistry.cpp).
+    void registerFleetTypes(const char *module);
+    registerFleetTypes(kModule);
 }
 
 } // namespace backend

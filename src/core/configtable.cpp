@@ -119,6 +119,16 @@ QVector<Entry> buildTable()
         flag(Key::LegacyMigratedV4, "legacyMigratedV4", true),
         flag(Key::BitrateV5Migrated, "bitrateV5Migrated", true),
         flag(Key::LegacyPathsMigrated, "legacyPathsMigrated", true),
+        number(Key::FleetVitalsIntervalS, "fleetVitalsIntervalS", 60),
+        number(Key::FleetTempWarnC, "fleetTempWarnC", 45),
+        number(Key::FleetTempCriticalC, "fleetTempCriticalC", 50),
+        number(Key::FleetLowBatteryPct, "fleetLowBatteryPct", 15),
+        number(Key::FleetMinFreeMb, "fleetMinFreeMb", 500),
+        number(Key::FleetFullHoldHours, "fleetFullHoldHours", 24),
+        flag(Key::FleetStopHotMirror, "fleetStopHotMirror", false),
+        number(Key::FleetStuckMinutes, "fleetStuckMinutes", 2),
+        flag(Key::FleetAllowReboot, "fleetAllowReboot", false),
+        number(Key::FleetStepsPerMinute, "fleetStepsPerMinute", 10),
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

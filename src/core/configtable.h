@@ -81,6 +81,17 @@ enum class Key {
     LegacyMigratedV4,
     BitrateV5Migrated,
     LegacyPathsMigrated,
+    // Fleet health: vitals, alerts and the recovery ladder
+    FleetVitalsIntervalS,
+    FleetTempWarnC,
+    FleetTempCriticalC,
+    FleetLowBatteryPct,
+    FleetMinFreeMb,
+    FleetFullHoldHours,
+    FleetStopHotMirror,
+    FleetStuckMinutes,
+    FleetAllowReboot,
+    FleetStepsPerMinute,
 
     Count
 };

@@ -52,6 +52,10 @@ Faults (--fault NAME[=VALUE] for all phones, --phone-fault I=NAME[=VALUE]):
   list-error=CODE                        the app list ends with error CODE and no items (3)
   list-hang                              the app list items come, its end message never does
   list-empty                             the app list ends at once with count 0
+  battery-level=PCT                      dumpsys battery reports this level
+  battery-temp=C                         dumpsys battery reports this temperature (degrees C)
+  battery-unplugged                      the battery is not charging (discharging)
+  storage-free=MB                        df reports this much free on /data and /sdcard
 
 Events: JSON Lines in --event-log, {"t": microseconds, "mono": CLOCK_MONOTONIC
 microseconds, "phone", "kind", ...};

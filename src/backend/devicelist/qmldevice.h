@@ -72,6 +72,9 @@ public:
     int captureOrientationLock() const { return m_captureOrientationLock; }
     int captureOrientation() const { return m_captureOrientation; }
     QString ipAddress() const { return m_ipAddress; }
+    // The USB port path `adb devices -l` gives ("1-1.4.2"); empty for network phones.
+    QString usbPath() const { return m_usbPath; }
+    void setUsbPath(const QString &path) { m_usbPath = path; }
     int mirrorFailures() const { return m_mirrorFailures; }
     int mirrorFailureKind() const { return m_mirrorFailureKind; }
 
@@ -127,6 +130,7 @@ private:
     int m_captureOrientationLock = 0;
     int m_captureOrientation = 0;
     QString m_ipAddress;
+    QString m_usbPath;
     int m_mirrorFailures = 0;
     int m_mirrorFailureKind = NoMirrorFailure;
     QPointer<QObject> m_deviceRenderer;

@@ -1,4 +1,5 @@
 #include "discovery/devicemanager.h"
+#include "fleet/vitalsparser.h"
 
 #include "adbprocessimpl.h"
 #include "configtable.h"
@@ -329,6 +330,7 @@ void DeviceManager::parseDevicesOutput(const QString &output, const Server &serv
             }
         }
         device->setAutoName(autoName);
+        device->setUsbPath(fleet::usbPathOf(line));
 
         if (m_pendingIdentityInherit.contains(serial)) {
             // Attempted once: the USB twin's number and name move to the network row.

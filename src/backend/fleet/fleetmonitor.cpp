@@ -1,0 +1,254 @@
+#include "fleet/fleetmonitor.h"
+
+#include "fleet/vitalsparser.h"
+
+#include "bridge.h"
+#include "configtable.h"
+#include "devicelist/devicelistmodel.h"
+#include "devicelist/qmldevice.h"
+#include "mirror/mirrormanager.h"
+#include "operations/job.h"
+#include "operations/operations.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+namespace fleet {
+
+FleetMonitor::FleetMonitor(DeviceListModel *devices, operations::Operations *operations, QObject *parent)
+    : QObject(parent)
+    , m_devices(devices)
+    , m_operations(operations)
+    , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    m_timer.setInterval(kTickMs);
+    connect(&m_timer, &QTimer::timeout, this, &FleetMonitor::tick);
+}
+
+FleetMonitor::~FleetMonitor() = default;
+
+namespace {
+QPointer<FleetMonitor> &processMonitor()
+{
+    static QPointer<FleetMonitor> monitor;
+    return monitor;
+}
+} // namespace
+
+FleetMonitor *FleetMonitor::instance()
+{
+    if (!processMonitor())
+        processMonitor() = new FleetMonitor(backend::sharedModel(), backend::operations());
+    return processMonitor();
+}
+
+FleetMonitor *FleetMonitor::existing()
+{
+    return processMonitor();
+}
+
+void FleetMonitor::start()
+{
+    m_timer.start();
+}
+
+void FleetMonitor::stop()
+{
+    m_timer.stop();
+}
+
+qint64 FleetMonitor::intervalMs() const
+{
+    if (m_intervalMs > 0)
+        return m_intervalMs;
+    return qint64(qMax(10, config::value<int>(config::Key::FleetVitalsIntervalS))) * 1000;
+}
+
+int FleetMonitor::count(int kind) const
+{
+    int n = 0;
+    for (const Phone &p : m_phones)
+        n += (p.alerts.flags() & kind) ? 1 : 0;
+    return n;
+}
+
+const VitalsHistory *FleetMonitor::history(const QString &serial) const
+{
+    const auto it = m_phones.constFind(serial);
+    return it == m_phones.constEnd() ? nullptr : &it->history;
+}
+
+void FleetMonitor::tick()
+{
+    if (!m_devices || !m_operations)
+        return;
+    const qint64 t = now();
+    const qint64 interval = intervalMs();
+    for (QmlDevice *d : m_devices->devices()) {
+        if (!d)
+            continue;
+        const int state = d->deviceState();
+        const bool answers =
+            state == QmlDevice::Connected || state == QmlDevice::Starting || state == QmlDevice::Mirroring;
+        auto it = m_phones.find(d->serial());
+        if (!answers) {
+            if (it != m_phones.end())
+                it->seenConnectedMs = -1;
+            continue;
+        }
+        if (it == m_phones.end())
+            it = m_phones.insert(d->serial(), Phone());
+        if (it->seenConnectedMs < 0)
+            it->seenConnectedMs = t;
+        if (m_inFlight >= kMaxInFlight || it->inFlight || t - it->seenConnectedMs < kFirstReadDelayMs)
+            continue;
+        if (it->lastAttemptMs >= 0 && t - it->lastAttemptMs < interval)
+            continue;
+        read(d->serial());
+    }
+}
+
+void FleetMonitor::read(const QString &serial)
+{
+    Phone &p = m_phones[serial];
+    p.inFlight = true;
+    p.lastAttemptMs = now();
+    ++m_inFlight;
+    operations::Step step;
+    step.args = QStringList{QStringLiteral("shell"), vitalsCommand()};
+    step.label = QStringLiteral("vitals");
+    step.timeoutMs = kReadTimeoutMs;
+    operations::Unit unit;
+    unit.serial = serial;
+    unit.steps = {step};
+    operations::Job *job = m_operations->create(QStringLiteral("vitals"), {unit}, m_operations->parallelLane());
+    connect(job, &operations::Job::stepFinished, this,
+            [this, serial](int, const operations::Step &, const QString &output, bool success) {
+                if (!success) {
+                    // The phone left or its shell failed; the next turn asks again.
+                    qDebug().noquote() << "[fleet] vitals of" << serial << "not read:" << output.left(200);
+                    return;
+                }
+                Vitals v = parseVitalsAnswer(output, now());
+                if (v.level < 0 && !v.hasTemperature && v.freeBytes() < 0) {
+                    qInfo().noquote() << "[fleet] vitals of" << serial << "unreadable:" << output.left(200);
+                    return;
+                }
+                takeReading(serial, v);
+            });
+    connect(job, &operations::Job::finished, this, [this, serial] {
+        auto it = m_phones.find(serial);
+        if (it != m_phones.end() && it->inFlight) {
+            it->inFlight = false;
+            --m_inFlight;
+        }
+    });
+    job->start();
+}
+
+void FleetMonitor::takeReading(const QString &serial, const Vitals &reading)
+{
+    Phone &p = m_phones[serial];
+    Vitals v = reading;
+    if (v.usbPath.isEmpty())
+        v.usbPath = p.vitals.usbPath;
+    p.vitals = v;
+    p.history.add(v.readAtMs, v.level, v.hasTemperature, v.temperatureC);
+    const QVector<AlertEvent> events = p.alerts.update(v, AlertThresholds::fromSettings(), v.readAtMs);
+    ++m_revision;
+    for (const AlertEvent &e : events)
+        onAlert(serial, e, v);
+    emit changed();
+}
+
+QString FleetMonitor::attentionWord(int kind)
+{
+    switch (kind) {
+    case Hot:
+        return QStringLiteral("hot");
+    case Critical:
+        return QStringLiteral("critically hot");
+    case LowBattery:
+        return QStringLiteral("battery low");
+    case StorageLow:
+        return QStringLiteral("storage nearly full");
+    case BatteryWear:
+        return QStringLiteral("held full on its charger");
+    default:
+        return QString();
+    }
+}
+
+void FleetMonitor::onAlert(const QString &serial, const AlertEvent &e, const Vitals &v)
+{
+    QString figure;
+    if (e.kind == Hot || e.kind == Critical)
+        figure = QStringLiteral("%1 °C").arg(v.temperatureC, 0, 'f', 1);
+    else if (e.kind == LowBattery || e.kind == BatteryWear)
+        figure = QStringLiteral("%1 %").arg(v.level);
+    else if (e.kind == StorageLow)
+        figure = QStringLiteral("%1 MB").arg(v.freeBytes() / (1024 * 1024));
+    const QmlDevice *d = m_devices ? m_devices->getBySerial(serial) : nullptr;
+    const int number = d ? d->number() : 0;
+    qInfo().noquote() << QStringLiteral("[fleet] phone %1 (%2): %3 %4 (%5)")
+                             .arg(number)
+                             .arg(serial, e.raised ? QStringLiteral("now") : QStringLiteral("no longer"),
+                                  attentionWord(e.kind), figure);
+
+    Phone &p = m_phones[serial];
+    if (e.kind == Critical && e.raised && config::value<bool>(config::Key::FleetStopHotMirror)) {
+        MirrorManager *mirror = backend::mirrorManager();
+        if (mirror && mirror->isMirroring(serial)) {
+            qInfo().noquote() << "[fleet] mirroring of" << serial << "stopped until it cools";
+            mirror->stopMirror(serial);
+            p.heldHot = true;
+        }
+    } else if (e.kind == Hot && !e.raised && p.heldHot) {
+        p.heldHot = false;
+        if (MirrorManager *mirror = backend::mirrorManager()) {
+            qInfo().noquote() << "[fleet]" << serial << "cooled down: mirroring again";
+            mirror->startMirror(serial, true);
+        }
+    }
+    emit alert(serial, number, e.kind, e.raised, figure);
+}
+
+QVariantMap FleetMonitor::vitalsOf(const QString &serial) const
+{
+    const auto it = m_phones.constFind(serial);
+    if (it == m_phones.constEnd() || !it->vitals.read())
+        return {};
+    const Vitals &v = it->vitals;
+    QVariantMap m{{"readAt", v.readAtMs},
+                  {"level", v.level},
+                  {"plugged", v.plugged},
+                  {"charging", v.charging},
+                  {"source", v.source},
+                  {"health", v.health},
+                  {"dataFree", v.dataFreeBytes},
+                  {"sdcardFree", v.sdcardFreeBytes},
+                  {"free", v.freeBytes()},
+                  {"uptime", v.uptimeS},
+                  {"androidVersion", v.androidVersion},
+                  {"apiLevel", v.apiLevel},
+                  {"usbPath", v.usbPath},
+                  {"hub", hubOf(v.usbPath)},
+                  {"attention", it->alerts.flags()}};
+    m.insert(QStringLiteral("temperature"), v.hasTemperature ? QVariant(v.temperatureC) : QVariant());
+    return m;
+}
+
+QVariantList FleetMonitor::historyOf(const QString &serial) const
+{
+    QVariantList out;
+    const VitalsHistory *h = history(serial);
+    if (!h)
+        return out;
+    for (int i = 0; i < h->size(); ++i)
+        out.append(QVariantMap{{"t", h->timeOf(i)},
+                               {"level", h->levelOf(i)},
+                               {"temp", h->hasTemperature(i) ? QVariant(h->temperatureOf(i)) : QVariant()}});
+    return out;
+}
+
+} // namespace fleet
