@@ -26,7 +26,6 @@ FaultDetectViewModel::FaultDetectViewModel(QObject *parent)
 FaultDetectViewModel::FaultDetectViewModel(DeviceListModel *devices, QObject *parent)
     : QAbstractListModel(parent)
     , m_devices(devices)
-    , m_fleet(fleet::FleetMonitor::existing())
 {
 }
 
@@ -73,7 +72,7 @@ QVariant FaultDetectViewModel::value(const Row &r, int role) const
     case BehindRole:
         return h.behind();
     case ProblemRole:
-        return h.problem();
+        return r.problem();
     case SkippingBehindRole:
         return h.skippingBehind();
     case LatencyBehindRole:
@@ -153,6 +152,8 @@ QString FaultDetectViewModel::rowState(int deviceState)
 void FaultDetectViewModel::updateDeviceList()
 {
     // Copies, not the devices: a phone removed later keeps its row until the next update.
+    if (!m_fleet)
+        m_fleet = fleet::FleetMonitor::existing();
     QVector<Row> rows;
     int connected = 0, unauthorized = 0, offline = 0;
     const QVector<QmlDevice *> devices = m_devices ? m_devices->devices() : QVector<QmlDevice *>();

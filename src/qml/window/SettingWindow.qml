@@ -309,6 +309,7 @@ FluentFramelessWindow {
             }
 
             AdbServersSection { width: parent.width }
+            FleetSection { width: parent.width; configViewModel: settingWindow.configViewModel }
 
             SettingSection {
                 width: parent.width
