@@ -98,6 +98,12 @@ QVariant FaultDetectViewModel::value(const Row &r, int role) const
         return fleet::hubOf(r.vitals.usbPath);
     case AttentionRole:
         return r.attention;
+    case RecoveryRole:
+        return r.recovery;
+    case NeedsAttentionRole:
+        return r.needsAttention;
+    case RecoveryStepsRole:
+        return r.recoverySteps;
     default:
         return QVariant();
     }
@@ -130,7 +136,10 @@ QHash<int, QByteArray> FaultDetectViewModel::roleNames() const
             {AndroidVersionRole, "androidVersion"},
             {UsbPathRole, "usbPath"},
             {HubRole, "hub"},
-            {AttentionRole, "attention"}};
+            {AttentionRole, "attention"},
+            {RecoveryRole, "recovery"},
+            {NeedsAttentionRole, "needsAttention"},
+            {RecoveryStepsRole, "recoverySteps"}};
 }
 
 QString FaultDetectViewModel::rowState(int deviceState)
@@ -166,6 +175,9 @@ void FaultDetectViewModel::updateDeviceList()
         if (m_fleet) {
             row.vitals = m_fleet->vitals(row.serial);
             row.attention = m_fleet->attentionOf(row.serial);
+            row.recovery = m_fleet->recoveryText(row.serial);
+            row.needsAttention = m_fleet->needsAttention(row.serial);
+            row.recoverySteps = m_fleet->recoverySteps(row.serial);
         }
         if (row.vitals.usbPath.isEmpty())
             row.vitals.usbPath = d->usbPath();
@@ -261,29 +273,31 @@ QString FaultDetectViewModel::csv() const
 {
     QStringList lines{QStringLiteral("serial,number,name,host,state,usb_path,hub,battery_percent,charging,"
                                      "source,health,temperature_c,data_free_mb,sdcard_free_mb,uptime_s,"
-                                     "android,api,attention,read_at")};
+                                     "android,api,attention,recovery,read_at")};
     for (const Row &r : m_rows) {
         const fleet::Vitals &v = r.vitals;
         auto mb = [](qint64 bytes) { return bytes < 0 ? QString() : QString::number(bytes / (1024 * 1024)); };
-        QStringList f{csvField(r.serial),
-                      QString::number(r.number),
-                      csvField(r.name),
-                      csvField(qsc::adbtarget::serverOf(r.serial).key()),
-                      r.state,
-                      csvField(v.usbPath),
-                      csvField(fleet::hubOf(v.usbPath)),
-                      v.level < 0 ? QString() : QString::number(v.level),
-                      v.read() ? (v.charging ? QStringLiteral("yes") : QStringLiteral("no")) : QString(),
-                      v.source,
-                      v.health,
-                      v.hasTemperature ? QString::number(v.temperatureC, 'f', 1) : QString(),
-                      mb(v.dataFreeBytes),
-                      mb(v.sdcardFreeBytes),
-                      v.uptimeS < 0 ? QString() : QString::number(v.uptimeS),
-                      csvField(v.androidVersion),
-                      v.apiLevel < 0 ? QString() : QString::number(v.apiLevel),
-                      csvField(attentionList(r.attention)),
-                      v.read() ? QDateTime::fromMSecsSinceEpoch(v.readAtMs).toString(Qt::ISODate) : QString()};
+        QStringList f{
+            csvField(r.serial),
+            QString::number(r.number),
+            csvField(r.name),
+            csvField(qsc::adbtarget::serverOf(r.serial).key()),
+            r.state,
+            csvField(v.usbPath),
+            csvField(fleet::hubOf(v.usbPath)),
+            v.level < 0 ? QString() : QString::number(v.level),
+            v.read() ? (v.charging ? QStringLiteral("yes") : QStringLiteral("no")) : QString(),
+            v.source,
+            v.health,
+            v.hasTemperature ? QString::number(v.temperatureC, 'f', 1) : QString(),
+            mb(v.dataFreeBytes),
+            mb(v.sdcardFreeBytes),
+            v.uptimeS < 0 ? QString() : QString::number(v.uptimeS),
+            csvField(v.androidVersion),
+            v.apiLevel < 0 ? QString() : QString::number(v.apiLevel),
+            csvField(attentionList(r.attention) + (r.needsAttention ? QStringLiteral("; needs attention") : QString())),
+            csvField(r.recovery),
+            v.read() ? QDateTime::fromMSecsSinceEpoch(v.readAtMs).toString(Qt::ISODate) : QString()};
         lines << f.join(QLatin1Char(','));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

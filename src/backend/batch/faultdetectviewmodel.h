@@ -60,6 +60,10 @@ public:
         UsbPathRole,
         HubRole,
         AttentionRole, // fleet::Attention bits
+        // The recovery ladder: what it tried and when; quarantined phones need a person.
+        RecoveryRole,
+        NeedsAttentionRole,
+        RecoveryStepsRole,
     };
     Q_ENUM(Role)
 
@@ -110,7 +114,10 @@ private:
         int listOrder = 0;
         fleet::Vitals vitals;
         int attention = 0;
-        bool problem() const { return health.problem() || attention != 0; }
+        QString recovery;
+        bool needsAttention = false;
+        int recoverySteps = 0;
+        bool problem() const { return health.problem() || attention != 0 || needsAttention; }
     };
     QVariant value(const Row &r, int role) const;
     void sortRows(QVector<Row> &rows) const;

@@ -75,6 +75,9 @@ public:
     // The USB port path `adb devices -l` gives ("1-1.4.2"); empty for network phones.
     QString usbPath() const { return m_usbPath; }
     void setUsbPath(const QString &path) { m_usbPath = path; }
+    // Whether its adb server's last listing named it (a history row is shown Offline without).
+    bool adbListed() const { return m_adbListed; }
+    void setAdbListed(bool listed) { m_adbListed = listed; }
     int mirrorFailures() const { return m_mirrorFailures; }
     int mirrorFailureKind() const { return m_mirrorFailureKind; }
 
@@ -131,6 +134,7 @@ private:
     int m_captureOrientation = 0;
     QString m_ipAddress;
     QString m_usbPath;
+    bool m_adbListed = false;
     int m_mirrorFailures = 0;
     int m_mirrorFailureKind = NoMirrorFailure;
     QPointer<QObject> m_deviceRenderer;

@@ -2,6 +2,7 @@
 
 #include "fleet/vitalsparser.h"
 
+#include "adbprocesstarget.h"
 #include "bridge.h"
 #include "configtable.h"
 #include "devicelist/devicelistmodel.h"
@@ -37,14 +38,181 @@ QPointer<FleetMonitor> &processMonitor()
 
 FleetMonitor *FleetMonitor::instance()
 {
-    if (!processMonitor())
+    if (!processMonitor()) {
         processMonitor() = new FleetMonitor(backend::sharedModel(), backend::operations());
+        processMonitor()->setMirrorManager(backend::mirrorManager());
+    }
     return processMonitor();
 }
 
 FleetMonitor *FleetMonitor::existing()
 {
     return processMonitor();
+}
+
+void FleetMonitor::setMirrorManager(MirrorManager *mirror)
+{
+    disconnect(m_userStartWatch);
+    m_mirror = mirror;
+    if (mirror)
+        m_userStartWatch = connect(mirror, &MirrorManager::userStartRequested, this, [this](const QString &serial) {
+            const bool was = m_ladder.quarantined(serial) || !m_ladder.tried(serial).isEmpty();
+            m_ladder.clear(serial);
+            if (was) {
+                qInfo().noquote() << "[fleet] recovery of" << serial << "cleared by the user's start";
+                ++m_revision;
+                emit changed();
+            }
+        });
+}
+
+int FleetMonitor::needsAttentionCount() const
+{
+    int n = 0;
+    if (m_devices)
+        for (const QmlDevice *d : m_devices->devices())
+            n += d && m_ladder.quarantined(d->serial()) ? 1 : 0;
+    return n;
+}
+
+int FleetMonitor::numberOf(const QString &serial) const
+{
+    const QmlDevice *d = m_devices ? m_devices->getBySerial(serial) : nullptr;
+    return d ? d->number() : 0;
+}
+
+QString FleetMonitor::recoveryText(const QString &serial) const
+{
+    QStringList parts;
+    for (const RecoveryLadder::Tried &t : m_ladder.tried(serial)) {
+        const QString at = QDateTime::fromMSecsSinceEpoch(t.atMs).toString(QStringLiteral("HH:mm:ss"));
+        if (t.step == RecoveryLadder::Step::Quarantine)
+            parts << QStringLiteral("quarantine %1").arg(at);
+        else
+            parts << QStringLiteral("%1 %2 %3")
+                         .arg(RecoveryLadder::stepName(t.step), at,
+                              m_ladder.running(serial) && &t == &m_ladder.tried(serial).constLast()
+                                  ? QStringLiteral("running")
+                              : t.ok ? QStringLiteral("done")
+                                     : QStringLiteral("failed"));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+int FleetMonitor::recoverySteps(const QString &serial) const
+{
+    int n = 0;
+    for (const RecoveryLadder::Tried &t : m_ladder.tried(serial))
+        n += t.step == RecoveryLadder::Step::Quarantine ? 0 : 1;
+    return n;
+}
+
+void FleetMonitor::climbLadder(qint64 t)
+{
+    m_ladder.setSettings(m_ladderSettingsFixed ? m_ladderSettings : RecoveryLadder::Settings::fromSettings());
+    QSet<QString> listed;
+    for (QmlDevice *d : m_devices->devices()) {
+        if (!d)
+            continue;
+        listed.insert(d->serial());
+        using C = RecoveryLadder::Condition;
+        C condition = C::Healthy;
+        switch (d->deviceState()) {
+        case QmlDevice::Offline:
+            condition = d->adbListed() ? C::Offline : C::Gone;
+            break;
+        case QmlDevice::Unauthorized:
+            condition = C::Unauthorized;
+            break;
+        case QmlDevice::Unknown:
+            condition = C::Gone;
+            break;
+        default:
+            // Backing off after failed starts in a row: adb answers, mirroring does not.
+            if (m_mirror && m_mirror->failuresInARow(d->serial()) >= 2)
+                condition = C::MirrorFailing;
+            break;
+        }
+        m_ladder.observe(d->serial(), condition, d->connectType() != QmlDevice::USB, t);
+    }
+    for (const QString &serial : m_ladder.tracked())
+        if (!listed.contains(serial))
+            m_ladder.forget(serial);
+    const QVector<RecoveryLadder::Action> actions = m_ladder.due(t);
+    for (const RecoveryLadder::Action &a : actions)
+        runRecovery(a);
+    if (!actions.isEmpty()) {
+        ++m_revision;
+        emit changed();
+    }
+}
+
+void FleetMonitor::runRecovery(const RecoveryLadder::Action &action)
+{
+    const QString &serial = action.serial;
+    const int number = numberOf(serial);
+    if (action.step == RecoveryLadder::Step::Quarantine) {
+        qWarning().noquote() << QStringLiteral("[fleet] phone %1 (%2) needs attention: automatic recovery stopped (%3)")
+                                    .arg(number)
+                                    .arg(serial, recoveryText(serial));
+        emit recoveryStep(serial, number, RecoveryLadder::stepName(action.step), {});
+        return;
+    }
+    operations::Step step;
+    step.label = RecoveryLadder::stepName(action.step);
+    step.timeoutMs = kReadTimeoutMs;
+    const QString adbSerial = qsc::adbtarget::serialOf(serial);
+    switch (action.step) {
+    case RecoveryLadder::Step::Reconnect:
+        if (action.network) {
+            // adb's own transport to the phone is dropped and made again; the
+            // connect runs whatever the disconnect said.
+            step.args = QStringList{QStringLiteral("disconnect"), adbSerial};
+            step.reported = false;
+            step.then = [adbSerial, label = step.label](const QString &, bool) {
+                operations::Step connect;
+                connect.args = QStringList{QStringLiteral("connect"), adbSerial};
+                connect.label = label;
+                connect.timeoutMs = kReadTimeoutMs;
+                return connect;
+            };
+        } else {
+            step.args = QStringList{QStringLiteral("reconnect")};
+        }
+        break;
+    case RecoveryLadder::Step::ReconnectOffline:
+        step.args = QStringList{QStringLiteral("reconnect"), QStringLiteral("offline")};
+        break;
+    case RecoveryLadder::Step::Reboot:
+        step.args = QStringList{QStringLiteral("reboot")};
+        break;
+    case RecoveryLadder::Step::Quarantine:
+        break;
+    }
+    operations::Unit unit;
+    unit.serial = serial;
+    unit.steps = {step};
+    QStringList commands{step.commandLine(serial).join(QLatin1Char(' '))};
+    if (step.then)
+        commands << step.then(QString(), true).commandLine(serial).join(QLatin1Char(' '));
+    qInfo().noquote() << QStringLiteral("[fleet] phone %1 (%2) stuck: %3")
+                             .arg(number)
+                             .arg(serial, commands.join(QStringLiteral("; ")));
+    emit recoveryStep(serial, number, step.label, commands);
+    operations::Job *job = m_operations->create(QStringLiteral("recovery"), {unit}, m_operations->parallelLane());
+    connect(job, &operations::Job::unitFinished, this,
+            [this, serial, number, label = step.label](int, bool ok, const QString &text) {
+                qInfo().noquote() << QStringLiteral("[fleet] phone %1 (%2): %3 %4%5")
+                                         .arg(number)
+                                         .arg(serial, label, ok ? QStringLiteral("done") : QStringLiteral("failed"),
+                                              text.trimmed().isEmpty()
+                                                  ? QString()
+                                                  : QStringLiteral(": ") + text.trimmed().left(200));
+                m_ladder.stepFinished(serial, ok, now());
+                ++m_revision;
+                emit changed();
+            });
+    job->start();
 }
 
 void FleetMonitor::start()
@@ -83,6 +251,7 @@ void FleetMonitor::tick()
     if (!m_devices || !m_operations)
         return;
     const qint64 t = now();
+    climbLadder(t);
     const qint64 interval = intervalMs();
     for (QmlDevice *d : m_devices->devices()) {
         if (!d)

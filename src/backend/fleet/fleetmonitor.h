@@ -2,10 +2,12 @@
 // slow cycle (a few phones at a time, as jobs of the operations core, so the
 // user-interface thread never waits on a phone), keeps its last 24 h of
 // battery level and temperature, and raises an alert once per crossing of a
-// threshold. User-interface thread only; time comes from an injectable clock.
+// threshold. Phones that stay stuck climb the recovery ladder, its steps run
+// as jobs too. User-interface thread only; time comes from an injectable clock.
 #pragma once
 
 #include "fleet/alerttracker.h"
+#include "fleet/recoveryladder.h"
 #include "fleet/vitals.h"
 #include "fleet/vitalshistory.h"
 
@@ -20,6 +22,7 @@
 #include <functional>
 
 class DeviceListModel;
+class MirrorManager;
 namespace operations {
 class Operations;
 }
@@ -36,6 +39,7 @@ class FleetMonitor : public QObject
     Q_PROPERTY(int lowBatteryCount READ lowBatteryCount NOTIFY changed)
     Q_PROPERTY(int storageLowCount READ storageLowCount NOTIFY changed)
     Q_PROPERTY(int wearCount READ wearCount NOTIFY changed)
+    Q_PROPERTY(int needsAttentionCount READ needsAttentionCount NOTIFY changed)
 
 public:
     using Clock = std::function<qint64()>;
@@ -58,6 +62,16 @@ public:
     static FleetMonitor *existing();
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // The mirror manager whose failing phones count as stuck and whose user
+    // starts clear a phone's ladder; may be null.
+    void setMirrorManager(MirrorManager *mirror);
+    // Fixed ladder settings (tests); without, the fleet* settings at each turn.
+    void setLadderSettings(const RecoveryLadder::Settings &s)
+    {
+        m_ladderSettings = s;
+        m_ladderSettingsFixed = true;
+    }
+    const RecoveryLadder &ladder() const { return m_ladder; }
     // 0: the "fleetVitalsIntervalS" setting.
     void setIntervalMs(qint64 ms) { m_intervalMs = ms; }
     void start();
@@ -70,6 +84,13 @@ public:
     int lowBatteryCount() const { return count(LowBattery); }
     int storageLowCount() const { return count(StorageLow); }
     int wearCount() const { return count(BatteryWear); }
+    int needsAttentionCount() const;
+
+    // Quarantined: automatic steps stopped, a person is needed.
+    Q_INVOKABLE bool needsAttention(const QString &serial) const { return m_ladder.quarantined(serial); }
+    // What the ladder tried and when ("reconnect 16:02:11 failed, quarantine 16:04:41"); empty when nothing.
+    Q_INVOKABLE QString recoveryText(const QString &serial) const;
+    Q_INVOKABLE int recoverySteps(const QString &serial) const;
 
     Vitals vitals(const QString &serial) const { return m_phones.value(serial).vitals; }
     const VitalsHistory *history(const QString &serial) const;
@@ -90,6 +111,8 @@ signals:
     void changed();
     // One alert starts or ends; `figure` is the value that crossed ("52.0 °C", "12 %", "310 MB").
     void alert(const QString &serial, int number, int kind, bool raised, const QString &figure);
+    // A recovery step started (its adb command lines) or the phone was quarantined (no lines).
+    void recoveryStep(const QString &serial, int number, const QString &step, const QStringList &commands);
 
 private:
     struct Phone
@@ -108,9 +131,17 @@ private:
     int count(int kind) const;
     void read(const QString &serial);
     void onAlert(const QString &serial, const AlertEvent &e, const Vitals &v);
+    void climbLadder(qint64 t);
+    void runRecovery(const RecoveryLadder::Action &action);
+    int numberOf(const QString &serial) const;
 
     QPointer<DeviceListModel> m_devices;
     QPointer<operations::Operations> m_operations;
+    QPointer<MirrorManager> m_mirror;
+    QMetaObject::Connection m_userStartWatch;
+    RecoveryLadder m_ladder;
+    RecoveryLadder::Settings m_ladderSettings;
+    bool m_ladderSettingsFixed = false;
     Clock m_clock;
     qint64 m_intervalMs = 0;
     QTimer m_timer;

@@ -4,8 +4,9 @@ import VarelGroupControl 1.0
 
 // The mark on a tile whose phone needs attention: hot, battery low while not
 // charging, or storage nearly full (the fleet monitor's attention bits:
-// 1 hot, 2 critically hot, 4 battery low, 8 storage low). The figure that
-// matters most is shown; the tooltip names them all.
+// 1 hot, 2 critically hot, 4 battery low, 8 storage low), or that the
+// recovery ladder gave up on ("Needs attention"). What matters most is
+// shown; the tooltip names it all.
 Rectangle {
     id: badge
     objectName: "vitalsBadge"
@@ -14,9 +15,12 @@ Rectangle {
     readonly property int attention: FleetVitals.revision >= 0 && serial.length > 0 ? FleetVitals.attentionOf(serial) : 0
     readonly property var vitals: FleetVitals.revision >= 0 && attention !== 0 ? FleetVitals.vitalsOf(serial) : ({})
     readonly property bool critical: (attention & 2) !== 0
-    readonly property bool shown: (attention & (1 | 4 | 8)) !== 0
+    readonly property bool quarantined: FleetVitals.revision >= 0 && serial.length > 0 && FleetVitals.needsAttention(serial)
+    readonly property bool shown: quarantined || (attention & (1 | 4 | 8)) !== 0
 
     function shortText() {
+        if (quarantined)
+            return qsTr("Needs attention")
         if ((attention & 1) && vitals.temperature !== undefined && vitals.temperature !== null)
             return qsTr("%1 °C").arg(Number(vitals.temperature).toFixed(0))
         if (attention & 4)
@@ -27,6 +31,8 @@ Rectangle {
     }
     function longText() {
         var lines = []
+        if (quarantined)
+            lines.push(qsTr("Needs attention: automatic recovery tried %1").arg(FleetVitals.recoveryText(serial)))
         if (attention & 2)
             lines.push(qsTr("Critically hot: %1 °C").arg(Number(vitals.temperature).toFixed(1)))
         else if (attention & 1)
@@ -45,7 +51,7 @@ Rectangle {
     width: label.implicitWidth + 12
     height: label.implicitHeight + 4
     radius: height / 2
-    color: critical ? "#e0c42b1c" : (attention & 1) ? "#e0f7630c" : "#e0ca5010"
+    color: critical || quarantined ? "#e0c42b1c" : (attention & 1) ? "#e0f7630c" : "#e0ca5010"
     border.width: 1
     border.color: "#80ffffff"
 

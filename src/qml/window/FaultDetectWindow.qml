@@ -30,7 +30,8 @@ FluentFramelessWindow {
         { role: "temperature", text: QT_TR_NOOP("Temp."), width: 68 },
         { role: "freeSpace", text: QT_TR_NOOP("Free"), width: 78 },
         { role: "androidVersion", text: QT_TR_NOOP("Android"), width: 70 },
-        { role: "usbPath", text: QT_TR_NOOP("USB port"), width: 84 }
+        { role: "usbPath", text: QT_TR_NOOP("USB port"), width: 84 },
+        { role: "recovery", text: QT_TR_NOOP("Recovery"), width: 170 }
     ]
     // Serial, number, name, host and state.
     readonly property int fixedWidth: 140 + 74 + 116 + 110 + 90
@@ -112,6 +113,8 @@ FluentFramelessWindow {
     function vitalsText(row, role) {
         if (role === "usbPath")
             return row.usbPath.length > 0 ? row.usbPath : "–"
+        if (role === "recovery")
+            return row.needsAttention ? qsTr("Needs attention (%1)").arg(row.recovery) : row.recovery
         if (!row.vitalsValid)
             return "–"
         switch (role) {
@@ -129,6 +132,8 @@ FluentFramelessWindow {
     // Attention bits: 1 hot, 2 critically hot, 4 battery low, 8 storage low, 16 held full.
     function vitalsColor(row, role) {
         var a = row.attention
+        if (role === "recovery")
+            return row.needsAttention ? stateColor("offline") : FluentTheme.text
         if ((role === "temperature" && (a & 2)) || (role === "batteryLevel" && (a & 4)) || (role === "freeSpace" && (a & 8)))
             return stateColor("offline")
         if ((role === "temperature" && (a & 1)) || (role === "batteryLevel" && (a & 16)))
@@ -249,6 +254,8 @@ FluentFramelessWindow {
                     required property string usbPath
                     required property string hub
                     required property int attention
+                    required property string recovery
+                    required property bool needsAttention
                     id: rowItem
                     width: table.width
                     height: 30
