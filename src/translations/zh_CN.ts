@@ -810,6 +810,14 @@
         <source>USB port</source>
         <translation>USB 端口</translation>
     </message>
+    <message>
+        <source>Slot</source>
+        <translation>机位</translation>
+    </message>
+    <message>
+        <source>rack place</source>
+        <translation>机架位置</translation>
+    </message>
 </context>
 <context>
     <name>Dynamic</name>
@@ -987,6 +995,14 @@
     <message>
         <source>Not saved: %1</source>
         <translation>未保存：%1</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>机位</translation>
+    </message>
+    <message>
+        <source>Hub %1: %2 phones left at %3 (%4)</source>
+        <translation>集线器 %1：%2 台手机于 %3 断开（%4）</translation>
     </message>
 </context>
 <context>

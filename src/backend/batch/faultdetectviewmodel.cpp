@@ -104,6 +104,8 @@ QVariant FaultDetectViewModel::value(const Row &r, int role) const
         return r.needsAttention;
     case RecoveryStepsRole:
         return r.recoverySteps;
+    case SlotLabelRole:
+        return r.slotLabel;
     default:
         return QVariant();
     }
@@ -139,7 +141,8 @@ QHash<int, QByteArray> FaultDetectViewModel::roleNames() const
             {AttentionRole, "attention"},
             {RecoveryRole, "recovery"},
             {NeedsAttentionRole, "needsAttention"},
-            {RecoveryStepsRole, "recoverySteps"}};
+            {RecoveryStepsRole, "recoverySteps"},
+            {SlotLabelRole, "slotLabel"}};
 }
 
 QString FaultDetectViewModel::rowState(int deviceState)
@@ -181,6 +184,7 @@ void FaultDetectViewModel::updateDeviceList()
         }
         if (row.vitals.usbPath.isEmpty())
             row.vitals.usbPath = d->usbPath();
+        row.slotLabel = d->slotLabel();
         connected += row.state == QLatin1String("device") ? 1 : 0;
         unauthorized += row.state == QLatin1String("unauthorized") ? 1 : 0;
         offline += row.state == QLatin1String("offline") ? 1 : 0;
@@ -271,7 +275,7 @@ QString attentionList(int flags)
 
 QString FaultDetectViewModel::csv() const
 {
-    QStringList lines{QStringLiteral("serial,number,name,host,state,usb_path,hub,battery_percent,charging,"
+    QStringList lines{QStringLiteral("serial,number,name,slot,host,state,usb_path,hub,battery_percent,charging,"
                                      "source,health,temperature_c,data_free_mb,sdcard_free_mb,uptime_s,"
                                      "android,api,attention,recovery,read_at")};
     for (const Row &r : m_rows) {

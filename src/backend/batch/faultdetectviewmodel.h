@@ -64,6 +64,7 @@ public:
         RecoveryRole,
         NeedsAttentionRole,
         RecoveryStepsRole,
+        SlotLabelRole,
     };
     Q_ENUM(Role)
 
@@ -117,6 +118,7 @@ private:
         QString recovery;
         bool needsAttention = false;
         int recoverySteps = 0;
+        QString slotLabel;
         bool problem() const { return health.problem() || attention != 0 || needsAttention; }
     };
     QVariant value(const Row &r, int role) const;

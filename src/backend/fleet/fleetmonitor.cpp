@@ -107,6 +107,45 @@ int FleetMonitor::recoverySteps(const QString &serial) const
     return n;
 }
 
+void FleetMonitor::watchHubs(qint64 t)
+{
+    QHash<QString, QString> present;
+    for (const QmlDevice *d : m_devices->devices()) {
+        if (d && d->adbListed() && d->deviceState() != QmlDevice::Unknown)
+            present.insert(d->serial(), d->usbPath());
+    }
+    for (auto it = m_present.cbegin(); it != m_present.cend(); ++it)
+        if (!present.contains(it.key()))
+            m_hubs.left(it.key(), it.value(), t);
+    for (auto it = present.cbegin(); it != present.cend(); ++it)
+        if (!m_present.contains(it.key()))
+            m_hubs.returned(it.key());
+    m_present = present;
+    const QVector<HubWatch::Drop> drops = m_hubs.finished(t);
+    for (const HubWatch::Drop &drop : drops) {
+        QStringList numbers;
+        for (const QString &serial : drop.serials)
+            numbers << QString::number(numberOf(serial));
+        const QString at = QDateTime::fromMSecsSinceEpoch(drop.firstMs).toString(QStringLiteral("HH:mm:ss"));
+        qWarning().noquote() << QStringLiteral("[fleet] hub %1: %2 phones left at %3 (%4)")
+                                    .arg(drop.hub)
+                                    .arg(drop.serials.size())
+                                    .arg(at, numbers.join(QStringLiteral(", ")));
+        m_hubDrops.prepend(QVariantMap{{"hub", drop.hub},
+                                       {"count", drop.serials.size()},
+                                       {"at", at},
+                                       {"numbers", numbers.join(QStringLiteral(", "))},
+                                       {"serials", drop.serials}});
+        while (m_hubDrops.size() > kKeptHubDrops)
+            m_hubDrops.removeLast();
+        emit hubDropped(drop.hub, drop.serials, drop.firstMs);
+    }
+    if (!drops.isEmpty()) {
+        ++m_revision;
+        emit changed();
+    }
+}
+
 void FleetMonitor::climbLadder(qint64 t)
 {
     m_ladder.setSettings(m_ladderSettingsFixed ? m_ladderSettings : RecoveryLadder::Settings::fromSettings());
@@ -251,6 +290,7 @@ void FleetMonitor::tick()
     if (!m_devices || !m_operations)
         return;
     const qint64 t = now();
+    watchHubs(t);
     climbLadder(t);
     const qint64 interval = intervalMs();
     for (QmlDevice *d : m_devices->devices()) {

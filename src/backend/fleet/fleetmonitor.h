@@ -7,6 +7,7 @@
 #pragma once
 
 #include "fleet/alerttracker.h"
+#include "fleet/hubwatch.h"
 #include "fleet/recoveryladder.h"
 #include "fleet/vitals.h"
 #include "fleet/vitalshistory.h"
@@ -40,6 +41,8 @@ class FleetMonitor : public QObject
     Q_PROPERTY(int storageLowCount READ storageLowCount NOTIFY changed)
     Q_PROPERTY(int wearCount READ wearCount NOTIFY changed)
     Q_PROPERTY(int needsAttentionCount READ needsAttentionCount NOTIFY changed)
+    // The latest hubs that dropped, newest first: [{hub, count, at, numbers}].
+    Q_PROPERTY(QVariantList hubDrops READ hubDrops NOTIFY changed)
 
 public:
     using Clock = std::function<qint64()>;
@@ -91,6 +94,9 @@ public:
     // What the ladder tried and when ("reconnect 16:02:11 failed, quarantine 16:04:41"); empty when nothing.
     Q_INVOKABLE QString recoveryText(const QString &serial) const;
     Q_INVOKABLE int recoverySteps(const QString &serial) const;
+    QVariantList hubDrops() const { return m_hubDrops; }
+    // How many latest drops hubDrops keeps.
+    static constexpr int kKeptHubDrops = 20;
 
     Vitals vitals(const QString &serial) const { return m_phones.value(serial).vitals; }
     const VitalsHistory *history(const QString &serial) const;
@@ -113,6 +119,8 @@ signals:
     void alert(const QString &serial, int number, int kind, bool raised, const QString &figure);
     // A recovery step started (its adb command lines) or the phone was quarantined (no lines).
     void recoveryStep(const QString &serial, int number, const QString &step, const QStringList &commands);
+    // Three or more phones of one hub left adb within a few seconds (told once, when the burst is over).
+    void hubDropped(const QString &hub, const QStringList &serials, qint64 atMs);
 
 private:
     struct Phone
@@ -132,6 +140,7 @@ private:
     void read(const QString &serial);
     void onAlert(const QString &serial, const AlertEvent &e, const Vitals &v);
     void climbLadder(qint64 t);
+    void watchHubs(qint64 t);
     void runRecovery(const RecoveryLadder::Action &action);
     int numberOf(const QString &serial) const;
 
@@ -140,6 +149,9 @@ private:
     QPointer<MirrorManager> m_mirror;
     QMetaObject::Connection m_userStartWatch;
     RecoveryLadder m_ladder;
+    HubWatch m_hubs;
+    QHash<QString, QString> m_present; // serial → USB path, for phones adb listed at the last turn
+    QVariantList m_hubDrops;
     RecoveryLadder::Settings m_ladderSettings;
     bool m_ladderSettingsFixed = false;
     Clock m_clock;

@@ -123,7 +123,7 @@ Item {
                     text: tile.device ? "@" + tile.device.adbHost : ""
                 }
             }
-            VitalsBadge { serial: tile.device ? tile.device.serial : ""; z: 20 }
+            TileFleetMarks { device: tile.device; z: 20 }
         }
 
         Item {

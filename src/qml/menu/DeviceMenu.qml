@@ -225,6 +225,7 @@ FluentMenu {
         }
         DeviceVitalsInfo {
             serial: root.curDeviceViewModel ? root.curDeviceViewModel.serial : ""
+            device: root.curDeviceViewModel
             width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
         }
     }

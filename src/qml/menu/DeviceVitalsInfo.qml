@@ -11,6 +11,8 @@ Column {
     objectName: "deviceVitalsInfo"
 
     property string serial: ""
+    // The phone itself, for its slot label (editable here).
+    property var device: null
     readonly property var vitals: FleetVitals.revision >= 0 && serial.length > 0 ? FleetVitals.vitalsOf(serial) : ({})
     readonly property bool read: vitals.readAt !== undefined
     readonly property var history: FleetVitals.revision >= 0 && serial.length > 0 ? FleetVitals.historyOf(serial) : []
@@ -58,6 +60,34 @@ Column {
         }
     }
 
+    Item {
+        width: info.width
+        height: 30
+        FluentText {
+            id: slotCaption
+            x: 10
+            width: 70
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            text: qsTr("Slot")
+        }
+        FluentTextField {
+            objectName: "slotLabelField"
+            anchors.left: slotCaption.right
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            height: 26
+            placeholderText: qsTr("rack place")
+            maximumLength: 24
+            enabled: info.device !== null
+            text: info.device ? info.device.slotLabel : ""
+            onEditingFinished: {
+                if (info.device)
+                    info.device.slotLabel = text
+            }
+        }
+    }
     FluentText {
         x: 10
         visible: !info.read

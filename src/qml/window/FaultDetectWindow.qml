@@ -31,6 +31,7 @@ FluentFramelessWindow {
         { role: "freeSpace", text: QT_TR_NOOP("Free"), width: 78 },
         { role: "androidVersion", text: QT_TR_NOOP("Android"), width: 70 },
         { role: "usbPath", text: QT_TR_NOOP("USB port"), width: 84 },
+        { role: "slotLabel", text: QT_TR_NOOP("Slot"), width: 70 },
         { role: "recovery", text: QT_TR_NOOP("Recovery"), width: 170 }
     ]
     // Serial, number, name, host and state.
@@ -113,6 +114,8 @@ FluentFramelessWindow {
     function vitalsText(row, role) {
         if (role === "usbPath")
             return row.usbPath.length > 0 ? row.usbPath : "–"
+        if (role === "slotLabel")
+            return row.slotLabel.length > 0 ? row.slotLabel : "–"
         if (role === "recovery")
             return row.needsAttention ? qsTr("Needs attention (%1)").arg(row.recovery) : row.recovery
         if (!row.vitalsValid)
@@ -132,6 +135,8 @@ FluentFramelessWindow {
     // Attention bits: 1 hot, 2 critically hot, 4 battery low, 8 storage low, 16 held full.
     function vitalsColor(row, role) {
         var a = row.attention
+        if (role === "slotLabel")
+            return row.slotLabel.length > 0 ? row.slotLabel : "–"
         if (role === "recovery")
             return row.needsAttention ? stateColor("offline") : FluentTheme.text
         if ((role === "temperature" && (a & 2)) || (role === "batteryLevel" && (a & 4)) || (role === "freeSpace" && (a & 8)))
@@ -180,6 +185,15 @@ FluentFramelessWindow {
             FluentText { objectName: "connectedCountText"; height: parent.height; text: qsTr("Connected: ") + viewModel.connectedCount }
             FluentText { objectName: "unauthorizedCountText"; height: parent.height; text: qsTr("Unauthorized: ") + viewModel.unauthorizedCount }
             FluentText { objectName: "offlineCountText"; height: parent.height; text: qsTr("Offline: ") + viewModel.offlineCount }
+            FluentText {
+                objectName: "hubDropText"
+                height: parent.height
+                visible: FleetVitals.hubDrops.length > 0
+                color: window.stateColor("offline")
+                text: visible ? qsTr("Hub %1: %2 phones left at %3 (%4)").arg(FleetVitals.hubDrops[0].hub)
+                                .arg(FleetVitals.hubDrops[0].count).arg(FleetVitals.hubDrops[0].at)
+                                .arg(FleetVitals.hubDrops[0].numbers) : ""
+            }
         }
 
         Rectangle {
@@ -255,6 +269,7 @@ FluentFramelessWindow {
                     required property string hub
                     required property int attention
                     required property string recovery
+                    required property string slotLabel
                     required property bool needsAttention
                     id: rowItem
                     width: table.width
