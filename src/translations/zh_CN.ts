@@ -1056,24 +1056,28 @@
         <translation>手机严重过热时停止投屏，降温后恢复</translation>
     </message>
     <message>
-        <source>Recover a phone stuck offline, unauthorized or failing to mirror after</source>
-        <translation>手机离线、未授权或投屏失败持续超过此时间后自动恢复</translation>
-    </message>
-    <message>
-        <source>Reconnect first, then (if allowed) reboot, then mark it as needing attention</source>
-        <translation>先重新连接，再（允许时）重启，最后标记为需要人工处理</translation>
-    </message>
-    <message>
         <source>min</source>
         <translation>分钟</translation>
     </message>
     <message>
-        <source>Recovery may reboot a phone that answers but keeps failing to mirror</source>
-        <translation>允许自动恢复重启能响应但一直投屏失败的手机</translation>
-    </message>
-    <message>
         <source>Recovery steps across the farm per minute, at most</source>
         <translation>全部手机每分钟最多恢复步骤数</translation>
+    </message>
+    <message>
+        <source>Recover a stuck phone after</source>
+        <translation>手机卡住多久后自动恢复</translation>
+    </message>
+    <message>
+        <source>Offline, unauthorized or failing to mirror: reconnect first, then (if allowed) reboot, then mark it as needing attention</source>
+        <translation>离线、未授权或投屏失败：先重新连接，再（允许时）重启，最后标记为需要人工处理</translation>
+    </message>
+    <message>
+        <source>Recovery may reboot a phone</source>
+        <translation>自动恢复可重启手机</translation>
+    </message>
+    <message>
+        <source>Only a phone that answers but keeps failing to mirror</source>
+        <translation>仅限能响应但一直投屏失败的手机</translation>
     </message>
 </context>
 <context>

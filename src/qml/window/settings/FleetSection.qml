@@ -68,13 +68,14 @@ SettingSection {
         SettingSwitch { target: section.configViewModel; key: "fleetStopHotMirror" }
     }
     SettingRow {
-        label: qsTr("Recover a phone stuck offline, unauthorized or failing to mirror after")
-        hint: qsTr("Reconnect first, then (if allowed) reboot, then mark it as needing attention")
+        label: qsTr("Recover a stuck phone after")
+        hint: qsTr("Offline, unauthorized or failing to mirror: reconnect first, then (if allowed) reboot, then mark it as needing attention")
         NumberField { key: "fleetStuckMinutes"; minValue: 1; maxValue: 600 }
         UnitText { text: qsTr("min") }
     }
     SettingRow {
-        label: qsTr("Recovery may reboot a phone that answers but keeps failing to mirror")
+        label: qsTr("Recovery may reboot a phone")
+        hint: qsTr("Only a phone that answers but keeps failing to mirror")
         SettingSwitch { target: section.configViewModel; key: "fleetAllowReboot" }
     }
     SettingRow {
