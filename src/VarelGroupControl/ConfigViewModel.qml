@@ -82,6 +82,18 @@ Settings {
     property bool collectBugReport: ConfigTable.defaults.collectBugReport
     property string logFolder: ConfigTable.defaults.logFolder
 
+    // Fleet health: vitals, alerts and the recovery ladder
+    property int fleetVitalsIntervalS: ConfigTable.defaults.fleetVitalsIntervalS
+    property int fleetTempWarnC: ConfigTable.defaults.fleetTempWarnC
+    property int fleetTempCriticalC: ConfigTable.defaults.fleetTempCriticalC
+    property int fleetLowBatteryPct: ConfigTable.defaults.fleetLowBatteryPct
+    property int fleetMinFreeMb: ConfigTable.defaults.fleetMinFreeMb
+    property int fleetFullHoldHours: ConfigTable.defaults.fleetFullHoldHours
+    property bool fleetStopHotMirror: ConfigTable.defaults.fleetStopHotMirror
+    property int fleetStuckMinutes: ConfigTable.defaults.fleetStuckMinutes
+    property bool fleetAllowReboot: ConfigTable.defaults.fleetAllowReboot
+    property int fleetStepsPerMinute: ConfigTable.defaults.fleetStepsPerMinute
+
     // Helpers are functions, not properties: every property of this object
     // is a stored key.
 

@@ -10,6 +10,7 @@
 #include "devicelist/groupviewmodelbridge.h"
 #include "discovery/devicemanager.h"
 #include "discovery/setupcheck.h"
+#include "fleet/fleetmonitor.h"
 #include "mirror/mirrormanager.h"
 #include "operations/operations.h"
 #include "operator/timedtaskviewmodel.h"
@@ -158,6 +159,24 @@ automation::AutomationControl *automationControl()
     return control;
 }
 
+namespace {
+QPointer<fleet::FleetMonitor> g_fleetMonitor;
+} // namespace
+
+fleet::FleetMonitor *fleetMonitor()
+{
+    if (!g_fleetMonitor) {
+        g_fleetMonitor = new fleet::FleetMonitor(sharedModel(), operations());
+        g_fleetMonitor->setMirrorManager(mirrorManager());
+    }
+    return g_fleetMonitor;
+}
+
+fleet::FleetMonitor *existingFleetMonitor()
+{
+    return g_fleetMonitor;
+}
+
 void registerTypes()
 {
     registerActionTypes(kModule);
@@ -167,6 +186,7 @@ void registerTypes()
     registerDeviceListTypes(kModule);
     registerDiscoveryTypes(kModule);
     registerFilesTypes(kModule);
+    registerFleetTypes(kModule);
     registerLogTypes(kModule);
     registerMirrorTypes(kModule);
     registerOnlineTypes(kModule);

@@ -44,6 +44,7 @@ void registerBatchTypes(const char *module);
 void registerDeviceListTypes(const char *module);
 void registerDiscoveryTypes(const char *module);
 void registerFilesTypes(const char *module);
+void registerFleetTypes(const char *module);
 void registerLogTypes(const char *module);
 void registerMirrorTypes(const char *module);
 void registerOnlineTypes(const char *module);

@@ -20,6 +20,9 @@ class GroupViewModelBridge;
 namespace automation {
 class AutomationControl;
 }
+namespace fleet {
+class FleetMonitor;
+}
 namespace operations {
 class Operations;
 }
@@ -55,5 +58,10 @@ SetupCheck *setupCheck();
 AutoMirror *autoMirror();
 // The automation interface (settings, token, server); it listens only once started.
 automation::AutomationControl *automationControl();
+// The fleet monitor over the shared device list, made (not started) on first use: the documents
+// start it when they first show fleet figures, so buildServices() leaves it out.
+fleet::FleetMonitor *fleetMonitor();
+// That monitor if it was made, else null (a window's table does not make one).
+fleet::FleetMonitor *existingFleetMonitor();
 
 } // namespace backend

@@ -128,6 +128,16 @@ QVector<Entry> buildTable()
         number(Key::LogRingLines, "logRingLines", 200000), // lines a live log window keeps
         flag(Key::CollectBugReport, "collectBugReport", false),
         text(Key::LogFolder, "logFolder"), // empty: VarelLogs in the documents folder
+        number(Key::FleetVitalsIntervalS, "fleetVitalsIntervalS", 60),
+        number(Key::FleetTempWarnC, "fleetTempWarnC", 45),
+        number(Key::FleetTempCriticalC, "fleetTempCriticalC", 50),
+        number(Key::FleetLowBatteryPct, "fleetLowBatteryPct", 15),
+        number(Key::FleetMinFreeMb, "fleetMinFreeMb", 500),
+        number(Key::FleetFullHoldHours, "fleetFullHoldHours", 24),
+        flag(Key::FleetStopHotMirror, "fleetStopHotMirror", false),
+        number(Key::FleetStuckMinutes, "fleetStuckMinutes", 2),
+        flag(Key::FleetAllowReboot, "fleetAllowReboot", false),
+        number(Key::FleetStepsPerMinute, "fleetStepsPerMinute", 10),
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

@@ -91,6 +91,17 @@ enum class Key {
     LogRingLines,
     CollectBugReport,
     LogFolder,
+    // Fleet health: vitals, alerts and the recovery ladder
+    FleetVitalsIntervalS,
+    FleetTempWarnC,
+    FleetTempCriticalC,
+    FleetLowBatteryPct,
+    FleetMinFreeMb,
+    FleetFullHoldHours,
+    FleetStopHotMirror,
+    FleetStuckMinutes,
+    FleetAllowReboot,
+    FleetStepsPerMinute,
 
     Count
 };

@@ -843,6 +843,89 @@
     </message>
 </context>
 <context>
+    <name>DeviceVitalsInfo</name>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 d %2 h</source>
+        <translation>%1 天 %2 小时</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 小时 %2 分钟</translation>
+    </message>
+    <message>
+        <source>charging</source>
+        <translation>充电中</translation>
+    </message>
+    <message>
+        <source>on charger, not charging</source>
+        <translation>接着充电器，未充电</translation>
+    </message>
+    <message>
+        <source>on battery</source>
+        <translation>电池供电</translation>
+    </message>
+    <message>
+        <source>%1 %, %2</source>
+        <translation>%1 %，%2</translation>
+    </message>
+    <message>
+        <source>Vitals not read yet</source>
+        <translation>尚未读取状态</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>电池</translation>
+    </message>
+    <message>
+        <source>Temp.</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+    <message>
+        <source>Data free</source>
+        <translation>数据区可用</translation>
+    </message>
+    <message>
+        <source>Shared free</source>
+        <translation>共享存储可用</translation>
+    </message>
+    <message>
+        <source>Uptime</source>
+        <translation>开机时长</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>安卓</translation>
+    </message>
+    <message>
+        <source>%1 (API %2)</source>
+        <translation>%1（API %2）</translation>
+    </message>
+    <message>
+        <source>USB port</source>
+        <translation>USB 端口</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>机位</translation>
+    </message>
+    <message>
+        <source>rack place</source>
+        <translation>机架位置</translation>
+    </message>
+</context>
+<context>
     <name>Dynamic</name>
     <message>
         <source>All</source>
@@ -1001,6 +1084,70 @@
     <message>
         <source>This PC</source>
         <translation>本机</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>电池</translation>
+    </message>
+    <message>
+        <source>Temp.</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>Free</source>
+        <translation>可用空间</translation>
+    </message>
+    <message>
+        <source>Android</source>
+        <translation>安卓</translation>
+    </message>
+    <message>
+        <source>USB port</source>
+        <translation>USB 端口</translation>
+    </message>
+    <message>
+        <source>Recovery</source>
+        <translation>自动恢复</translation>
+    </message>
+    <message>
+        <source>Needs attention (%1)</source>
+        <translation>需要人工处理（%1）</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+    <message>
+        <source>%1 GB</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>导出 CSV</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未保存：%1</translation>
+    </message>
+    <message>
+        <source>Slot</source>
+        <translation>机位</translation>
+    </message>
+    <message>
+        <source>Hub %1: %2 phones left at %3 (%4)</source>
+        <translation>集线器 %1：%2 台手机于 %3 断开（%4）</translation>
     </message>
 </context>
 <context>
@@ -1162,6 +1309,81 @@
     <message>
         <source>Cancelled</source>
         <translation>已取消</translation>
+    </message>
+</context>
+<context>
+    <name>FleetSection</name>
+    <message>
+        <source>Fleet health</source>
+        <translation>设备健康</translation>
+    </message>
+    <message>
+        <source>Read battery, heat and storage every</source>
+        <translation>读取电池、温度和存储的间隔</translation>
+    </message>
+    <message>
+        <source>A few phones at a time, with cheap shell commands</source>
+        <translation>每次读取少数几台手机，只用轻量的命令</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Battery temperature warning / critical</source>
+        <translation>电池温度警告 / 严重</translation>
+    </message>
+    <message>
+        <source>°C</source>
+        <translation>°C</translation>
+    </message>
+    <message>
+        <source>Battery low when not charging, at or under</source>
+        <translation>未充电且电量不高于此值时为电量低</translation>
+    </message>
+    <message>
+        <source>Storage nearly full under</source>
+        <translation>可用空间低于此值时为存储将满</translation>
+    </message>
+    <message>
+        <source>MB free</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Battery wear: held at 100 % on a charger for over</source>
+        <translation>电池损耗：接着充电器保持 100 % 超过</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>小时</translation>
+    </message>
+    <message>
+        <source>Stop mirroring a critically hot phone until it cools</source>
+        <translation>手机严重过热时停止投屏，降温后恢复</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>Recovery steps across the farm per minute, at most</source>
+        <translation>全部手机每分钟最多恢复步骤数</translation>
+    </message>
+    <message>
+        <source>Recover a stuck phone after</source>
+        <translation>手机卡住多久后自动恢复</translation>
+    </message>
+    <message>
+        <source>Offline, unauthorized or failing to mirror: reconnect first, then (if allowed) reboot, then mark it as needing attention</source>
+        <translation>离线、未授权或投屏失败：先重新连接，再（允许时）重启，最后标记为需要人工处理</translation>
+    </message>
+    <message>
+        <source>Recovery may reboot a phone</source>
+        <translation>自动恢复可重启手机</translation>
+    </message>
+    <message>
+        <source>Only a phone that answers but keeps failing to mirror</source>
+        <translation>仅限能响应但一直投屏失败的手机</translation>
     </message>
 </context>
 <context>
@@ -1482,6 +1704,46 @@
     <message>
         <source>%1 phones falling behind: lower the group window fluency or resolution</source>
         <translation>%1 台手机跟不上：请降低群控窗口的流畅度或分辨率</translation>
+    </message>
+    <message>
+        <source>Phone %1</source>
+        <translation>手机 %1</translation>
+    </message>
+    <message>
+        <source>%1 cooled down (%2)</source>
+        <translation>%1 已降温（%2）</translation>
+    </message>
+    <message>
+        <source>%1 is hot: %2</source>
+        <translation>%1 温度过高：%2</translation>
+    </message>
+    <message>
+        <source>%1 is critically hot: %2</source>
+        <translation>%1 严重过热：%2</translation>
+    </message>
+    <message>
+        <source>%1: battery low and not charging (%2)</source>
+        <translation>%1：电量低且未充电（%2）</translation>
+    </message>
+    <message>
+        <source>%1: storage nearly full (%2 free)</source>
+        <translation>%1：存储将满（剩余 %2）</translation>
+    </message>
+    <message>
+        <source>%1 has been held full on its charger for over a day</source>
+        <translation>%1 已接着充电器满电超过一天</translation>
+    </message>
+    <message>
+        <source>Hot: %1</source>
+        <translation>过热：%1</translation>
+    </message>
+    <message>
+        <source>Battery low: %1</source>
+        <translation>电量低：%1</translation>
+    </message>
+    <message>
+        <source>Storage low: %1</source>
+        <translation>存储将满：%1</translation>
     </message>
 </context>
 <context>
@@ -3143,6 +3405,45 @@
     <message>
         <source>Save</source>
         <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>VitalsBadge</name>
+    <message>
+        <source>Needs attention</source>
+        <translation>需要处理</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>存储</translation>
+    </message>
+    <message>
+        <source>Needs attention: automatic recovery tried %1</source>
+        <translation>需要人工处理：已自动尝试 %1</translation>
+    </message>
+    <message>
+        <source>Critically hot: %1 °C</source>
+        <translation>严重过热：%1 °C</translation>
+    </message>
+    <message>
+        <source>Hot: %1 °C</source>
+        <translation>过热：%1 °C</translation>
+    </message>
+    <message>
+        <source>Battery low and not charging: %1 %</source>
+        <translation>电量低且未充电：%1 %</translation>
+    </message>
+    <message>
+        <source>Storage nearly full: %1 MB free</source>
+        <translation>存储将满：剩余 %1 MB</translation>
     </message>
 </context>
 <context>

@@ -309,6 +309,101 @@ int cmdScreencap(const ShellCall &c, const QStringList &a, ShellIo &io)
     return 0;
 }
 
+// ------------------------------------------------------------------ vitals
+// Each phone has its own battery and storage figures (spread over the phone
+// index, so a farm does not read as one phone), which the faults battery-level,
+// battery-temp, battery-unplugged and storage-free change while it runs.
+struct PhoneVitals
+{
+    int level;
+    double temperatureC;
+    bool charging;
+    qint64 freeKb;
+    qint64 uptimeS;
+};
+
+PhoneVitals phoneVitals(const Phone *p)
+{
+    const int i = p->index();
+    PhoneVitals v{55 + (i * 13) % 45, 27.0 + (i % 9) * 0.7, true, (6000LL + (i * 731) % 20000) * 1024,
+                  3600LL * 5 + i * 97};
+    v.level = qBound(0, p->faultInt("battery-level", v.level), 100);
+    bool ok = false;
+    const double t = p->faultValue("battery-temp").toDouble(&ok);
+    if (p->hasFault("battery-temp") && ok)
+        v.temperatureC = t;
+    v.charging = !p->hasFault("battery-unplugged");
+    if (p->hasFault("storage-free"))
+        v.freeKb = qMax(0, p->faultInt("storage-free", 0)) * 1024LL;
+    return v;
+}
+
+// As Android 12's BatteryService prints it (status 2 charging, 3 discharging, 5 full).
+int dumpsysBattery(const ShellCall &c, ShellIo &io)
+{
+    const PhoneVitals v = phoneVitals(c.phone);
+    const int status = !v.charging ? 3 : v.level >= 100 ? 5 : 2;
+    *io.out += "Current Battery Service state:\n";
+    *io.out += line(QString("  AC powered: false"));
+    *io.out += line(QString("  USB powered: %1").arg(v.charging ? "true" : "false"));
+    *io.out += line(QString("  Wireless powered: false"));
+    *io.out += line(QString("  Max charging current: %1").arg(v.charging ? 500000 : 0));
+    *io.out += line(QString("  Max charging voltage: 5000000"));
+    *io.out += line(QString("  Charge counter: %1").arg(v.level * 30000));
+    *io.out += line(QString("  status: %1").arg(status));
+    *io.out += line(QString("  health: 2"));
+    *io.out += line(QString("  present: true"));
+    *io.out += line(QString("  level: %1").arg(v.level));
+    *io.out += line(QString("  scale: 100"));
+    *io.out += line(QString("  voltage: 4123"));
+    *io.out += line(QString("  temperature: %1").arg(qRound(v.temperatureC * 10)));
+    *io.out += line(QString("  technology: Li-ion"));
+    return 0;
+}
+
+// toybox df: 1K blocks; /data and /sdcard share one volume as on a real phone.
+int cmdDfVitals(const ShellCall &c, const QStringList &a, ShellIo &io)
+{
+    const PhoneVitals v = phoneVitals(c.phone);
+    const qint64 size = 116454012;
+    const qint64 avail = qMin(v.freeKb, size);
+    QStringList targets;
+    for (const QString &x : a)
+        if (!x.startsWith('-'))
+            targets << x;
+    if (targets.isEmpty())
+        targets << "/data";
+    *io.out += "Filesystem      1K-blocks    Used Available Use% Mounted on\n";
+    int status = 0;
+    for (const QString &t : targets) {
+        if (t != "/data" && t != "/sdcard" && !t.startsWith("/data/") && !t.startsWith("/sdcard/") &&
+            !t.startsWith("/storage/emulated")) {
+            *io.err += line("df: " + t + ": No such file or directory");
+            status = 1;
+            continue;
+        }
+        const bool fuse = t.startsWith("/sdcard") || t.startsWith("/storage");
+        *io.out += line(QString("%1 %2 %3 %4 %5% %6")
+                            .arg(fuse ? "/dev/fuse      " : "/dev/block/dm-5")
+                            .arg(size, 10)
+                            .arg(size - avail, 9)
+                            .arg(avail, 9)
+                            .arg(int((size - avail) * 100 / size), 3)
+                            .arg(fuse ? "/storage/emulated" : "/data"));
+    }
+    return status;
+}
+
+int cmdUptime(const ShellCall &c, const QStringList &, ShellIo &io)
+{
+    const qint64 s = phoneVitals(c.phone).uptimeS;
+    *io.out += line(QString(" 12:00:00 up %1 days, %2:%3,  0 users,  load average: 0.52, 0.48, 0.40")
+                        .arg(s / 86400)
+                        .arg((s % 86400) / 3600, 2, 10, QChar(' '))
+                        .arg((s % 3600) / 60, 2, 10, QChar('0')));
+    return 0;
+}
+
 int cmdDumpsys(const ShellCall &c, const QStringList &a, ShellIo &io)
 {
     const QString svc = a.value(0);
@@ -370,11 +465,8 @@ int cmdDumpsys(const ShellCall &c, const QStringList &a, ShellIo &io)
         *io.out += line(QString("  mWakefulness=%1").arg(c.phone->displayOn() ? "Awake" : "Asleep"));
         return 0;
     }
-    if (svc == "battery") {
-        *io.out += "Current Battery Service state:\n  AC powered: false\n  USB powered: true\n  level: 87\n  scale: "
-                   "100\n  status: 2\n  temperature: 300\n";
-        return 0;
-    }
+    if (svc == "battery")
+        return dumpsysBattery(c, io);
     if (svc == "input_method") {
         *io.out += line("  mCurMethodId=" + c.phone->currentIme());
         return 0;
@@ -833,4 +925,6 @@ void addAndroidCommands(ShellCommandTable &t)
     t.add({"app_process", "app_process64"}, cmdAppProcess);
     t.add({"reboot"}, cmdReboot);
     t.add({"svc"}, cmdSvc);
+    t.add({"df"}, cmdDfVitals);
+    t.add({"uptime"}, cmdUptime);
 }

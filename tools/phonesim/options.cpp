@@ -54,6 +54,10 @@ Faults (--fault NAME[=VALUE] for all phones, --phone-fault I=NAME[=VALUE]):
   list-empty                             the app list ends at once with count 0
   log-rate=N                             the phone logs N lines a second (100; off: only its start lines)
   log-levels=LEVELS                      levels the logged lines take in turn, of VDIWEF (VDDIIIIWE)
+  battery-level=PCT                      dumpsys battery reports this level
+  battery-temp=C                         dumpsys battery reports this temperature (degrees C)
+  battery-unplugged                      the battery is not charging (discharging)
+  storage-free=MB                        df reports this much free on /data and /sdcard
 
 Events: JSON Lines in --event-log, {"t": microseconds, "mono": CLOCK_MONOTONIC
 microseconds, "phone", "kind", ...};

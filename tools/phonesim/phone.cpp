@@ -212,12 +212,23 @@ QString Phone::authFault() const
     return QString();
 }
 
-QStringList Phone::knownFaults()
+// The battery and storage figures dumpsys battery and df report.
+static QStringList vitalsFaults()
+{
+    return {"battery-level", "battery-temp", "battery-unplugged", "storage-free"};
+}
+
+static QStringList linkFaults()
 {
     return {"unauthorized",  "authorizing",   "offline",    "drop-adb",       "refuse-reverse",       "handshake-delay",
             "handshake-cut", "video-cut",     "zero-size",  "bad-device-msg", "oversized-device-msg", "server-exit",
             "no-wifi",       "reject-server", "slow-shell", "install-fail",   "control-cut",          "list-error",
             "list-hang",     "list-empty",    "log-rate",   "log-levels"};
+}
+
+QStringList Phone::knownFaults()
+{
+    return linkFaults() + vitalsFaults();
 }
 
 void Phone::setFault(const QString &name, bool on, const QString &value)

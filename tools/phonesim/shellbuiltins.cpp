@@ -237,13 +237,6 @@ int cmdWhich(const ShellCall &, const QStringList &a, ShellIo &io)
     return 0;
 }
 
-int cmdDf(const ShellCall &, const QStringList &, ShellIo &io)
-{
-    *io.out += "Filesystem      1K-blocks    Used Available Use% Mounted on\n"
-               "/dev/block/dm-5  116454012 2345678 114108334   3% /data\n";
-    return 0;
-}
-
 int cmdPs(const ShellCall &, const QStringList &, ShellIo &io)
 {
     *io.out += "USER           PID  PPID     VSZ    RSS WCHAN            ADDR S NAME\n"
@@ -885,7 +878,6 @@ void addShellBuiltins(ShellCommandTable &t)
     t.add({"uname"}, cmdUname);
     t.add({"date"}, cmdDate);
     t.add({"which"}, cmdWhich);
-    t.add({"df"}, cmdDf);
     t.add({"ps"}, cmdPs);
 
     t.add({"ls"}, cmdLs);

@@ -4,10 +4,19 @@
 
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/qmldevice.h"
+#include "fleet/fleetmonitor.h"
+#include "fleet/vitalsparser.h"
 #include "mirror/mirrormanager.h"
 #include "services.h"
 
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
 #include <algorithm>
+#include <cmath>
 
 FaultDetectViewModel::FaultDetectViewModel(QObject *parent)
     : FaultDetectViewModel(backend::sharedModel(), parent)
@@ -63,7 +72,7 @@ QVariant FaultDetectViewModel::value(const Row &r, int role) const
     case BehindRole:
         return h.behind();
     case ProblemRole:
-        return h.problem();
+        return r.problem();
     case SkippingBehindRole:
         return h.skippingBehind();
     case LatencyBehindRole:
@@ -71,6 +80,32 @@ QVariant FaultDetectViewModel::value(const Row &r, int role) const
     case DeviceHostRole:
         // The phone's adb server; empty for this PC's own.
         return qsc::adbtarget::serverOf(r.serial).key();
+    case VitalsValidRole:
+        return r.vitals.read();
+    case BatteryLevelRole:
+        return r.vitals.level;
+    case ChargingRole:
+        return r.vitals.charging;
+    case TemperatureRole:
+        return r.vitals.hasTemperature ? r.vitals.temperatureC : std::nan("");
+    case FreeSpaceRole:
+        return double(r.vitals.freeBytes());
+    case AndroidVersionRole:
+        return r.vitals.androidVersion;
+    case UsbPathRole:
+        return r.vitals.usbPath;
+    case HubRole:
+        return fleet::hubOf(r.vitals.usbPath);
+    case AttentionRole:
+        return r.attention;
+    case RecoveryRole:
+        return r.recovery;
+    case NeedsAttentionRole:
+        return r.needsAttention;
+    case RecoveryStepsRole:
+        return r.recoverySteps;
+    case SlotLabelRole:
+        return r.slotLabel;
     default:
         return QVariant();
     }
@@ -94,7 +129,20 @@ QHash<int, QByteArray> FaultDetectViewModel::roleNames() const
             {ProblemRole, "problem"},
             {SkippingBehindRole, "skippingBehind"},
             {LatencyBehindRole, "latencyBehind"},
-            {DeviceHostRole, "deviceHost"}};
+            {DeviceHostRole, "deviceHost"},
+            {VitalsValidRole, "vitalsValid"},
+            {BatteryLevelRole, "batteryLevel"},
+            {ChargingRole, "charging"},
+            {TemperatureRole, "temperature"},
+            {FreeSpaceRole, "freeSpace"},
+            {AndroidVersionRole, "androidVersion"},
+            {UsbPathRole, "usbPath"},
+            {HubRole, "hub"},
+            {AttentionRole, "attention"},
+            {RecoveryRole, "recovery"},
+            {NeedsAttentionRole, "needsAttention"},
+            {RecoveryStepsRole, "recoverySteps"},
+            {SlotLabelRole, "slotLabel"}};
 }
 
 QString FaultDetectViewModel::rowState(int deviceState)
@@ -116,6 +164,8 @@ QString FaultDetectViewModel::rowState(int deviceState)
 void FaultDetectViewModel::updateDeviceList()
 {
     // Copies, not the devices: a phone removed later keeps its row until the next update.
+    if (!m_fleet)
+        m_fleet = backend::existingFleetMonitor();
     QVector<Row> rows;
     int connected = 0, unauthorized = 0, offline = 0;
     const QVector<QmlDevice *> devices = m_devices ? m_devices->devices() : QVector<QmlDevice *>();
@@ -125,6 +175,16 @@ void FaultDetectViewModel::updateDeviceList()
         Row row{d->serial(), d->number(), d->name(), rowState(d->deviceState()), StreamHealth(), rows.size()};
         if (const MirrorManager *mirror = backend::mirrorManager(); mirror && mirror->isMirroring(row.serial))
             row.health = mirror->healthOf(row.serial);
+        if (m_fleet) {
+            row.vitals = m_fleet->vitals(row.serial);
+            row.attention = m_fleet->attentionOf(row.serial);
+            row.recovery = m_fleet->recoveryText(row.serial);
+            row.needsAttention = m_fleet->needsAttention(row.serial);
+            row.recoverySteps = m_fleet->recoverySteps(row.serial);
+        }
+        if (row.vitals.usbPath.isEmpty())
+            row.vitals.usbPath = d->usbPath();
+        row.slotLabel = d->slotLabel();
         connected += row.state == QLatin1String("device") ? 1 : 0;
         unauthorized += row.state == QLatin1String("unauthorized") ? 1 : 0;
         offline += row.state == QLatin1String("offline") ? 1 : 0;
@@ -152,15 +212,18 @@ void FaultDetectViewModel::sortRows(QVector<Row> &rows) const
 {
     const int role = roleNames().key(m_sortColumn.toUtf8(), -1);
     std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
-        if (a.health.problem() != b.health.problem())
-            return a.health.problem();
+        if (a.problem() != b.problem())
+            return a.problem();
         if (role < 0)
             return a.listOrder < b.listOrder;
         const QVariant va = value(a, role);
         const QVariant vb = value(b, role);
         // Phones without health figures go last, whichever way round.
-        if (role >= HealthValidRole && a.health.valid != b.health.valid)
+        if (role >= HealthValidRole && role <= LatencyBehindRole && a.health.valid != b.health.valid)
             return a.health.valid;
+        if (role >= VitalsValidRole && role <= AttentionRole && role != UsbPathRole && role != HubRole &&
+            a.vitals.read() != b.vitals.read())
+            return a.vitals.read();
         const bool less = va.type() == QVariant::String ? va.toString().localeAwareCompare(vb.toString()) < 0
                                                         : va.toDouble() < vb.toDouble();
         const bool greater = va.type() == QVariant::String ? vb.toString().localeAwareCompare(va.toString()) < 0
@@ -184,4 +247,84 @@ void FaultDetectViewModel::sortBy(const QString &column)
     beginResetModel();
     sortRows(m_rows);
     endResetModel();
+}
+
+namespace {
+QString csvField(const QString &text)
+{
+    // Quoted only where needed; a leading formula sign is defused for spreadsheets.
+    QString t = text;
+    if (!t.isEmpty() && QStringLiteral("=+-@").contains(t.at(0)))
+        t.prepend(QLatin1Char('\''));
+    if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')) || t != text)
+        return QLatin1Char('"') + t.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return t;
+}
+
+QString attentionList(int flags)
+{
+    QStringList words;
+    for (int kind : {fleet::Critical, fleet::Hot, fleet::LowBattery, fleet::StorageLow, fleet::BatteryWear}) {
+        if (!(flags & kind) || (kind == fleet::Hot && (flags & fleet::Critical)))
+            continue;
+        words << fleet::FleetMonitor::attentionWord(kind);
+    }
+    return words.join(QLatin1String("; "));
+}
+} // namespace
+
+QString FaultDetectViewModel::csv() const
+{
+    QStringList lines{QStringLiteral("serial,number,name,slot,host,state,usb_path,hub,battery_percent,charging,"
+                                     "source,health,temperature_c,data_free_mb,sdcard_free_mb,uptime_s,"
+                                     "android,api,attention,recovery,read_at")};
+    for (const Row &r : m_rows) {
+        const fleet::Vitals &v = r.vitals;
+        auto mb = [](qint64 bytes) { return bytes < 0 ? QString() : QString::number(bytes / (1024 * 1024)); };
+        QStringList f{
+            csvField(r.serial),
+            QString::number(r.number),
+            csvField(r.name),
+            csvField(qsc::adbtarget::serverOf(r.serial).key()),
+            r.state,
+            csvField(v.usbPath),
+            csvField(fleet::hubOf(v.usbPath)),
+            v.level < 0 ? QString() : QString::number(v.level),
+            v.read() ? (v.charging ? QStringLiteral("yes") : QStringLiteral("no")) : QString(),
+            v.source,
+            v.health,
+            v.hasTemperature ? QString::number(v.temperatureC, 'f', 1) : QString(),
+            mb(v.dataFreeBytes),
+            mb(v.sdcardFreeBytes),
+            v.uptimeS < 0 ? QString() : QString::number(v.uptimeS),
+            csvField(v.androidVersion),
+            v.apiLevel < 0 ? QString() : QString::number(v.apiLevel),
+            csvField(attentionList(r.attention) + (r.needsAttention ? QStringLiteral("; needs attention") : QString())),
+            csvField(r.recovery),
+            v.read() ? QDateTime::fromMSecsSinceEpoch(v.readAtMs).toString(Qt::ISODate) : QString()};
+        lines << f.join(QLatin1Char(','));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString FaultDetectViewModel::exportCsv(const QString &path)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+        QDir().mkpath(folder);
+        target =
+            QDir(folder).filePath(QStringLiteral("phones-%1.csv")
+                                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv().toUtf8()) < 0 || !file.commit()) {
+        m_lastError = file.errorString();
+        qWarning().noquote() << "[fleet] CSV export to" << target << "failed:" << m_lastError;
+        return QString();
+    }
+    m_lastError.clear();
+    return target;
 }

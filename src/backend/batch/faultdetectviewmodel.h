@@ -4,8 +4,12 @@
 // only when asked to (updateDeviceList), never by itself. Mirrored phones
 // carry their stream health too; rows with a problem (falling behind, no
 // control channel) come first, the rest in the order chosen by sortBy.
+// Each phone's vitals (battery, heat, storage, USB port) come from the fleet
+// monitor; a phone that needs attention counts as a problem row too.
 #pragma once
 
+#include "fleet/fleetmonitor.h"
+#include "fleet/vitals.h"
 #include "mirror/streamhealth.h"
 
 #include <QAbstractListModel>
@@ -46,6 +50,21 @@ public:
         SkippingBehindRole,
         LatencyBehindRole,
         DeviceHostRole,
+        // Vitals; vitalsValid is false for a phone never read.
+        VitalsValidRole,
+        BatteryLevelRole,
+        ChargingRole,
+        TemperatureRole, // NaN when unknown
+        FreeSpaceRole,   // bytes, -1 when unknown
+        AndroidVersionRole,
+        UsbPathRole,
+        HubRole,
+        AttentionRole, // fleet::Attention bits
+        // The recovery ladder: what it tried and when; quarantined phones need a person.
+        RecoveryRole,
+        NeedsAttentionRole,
+        RecoveryStepsRole,
+        SlotLabelRole,
     };
     Q_ENUM(Role)
 
@@ -69,6 +88,15 @@ public:
     QString sortColumn() const { return m_sortColumn; }
     bool sortDescending() const { return m_sortDescending; }
 
+    // The vitals' source; the process-wide monitor when it exists, unless set.
+    void setFleetMonitor(fleet::FleetMonitor *monitor) { m_fleet = monitor; }
+    // Every row's figures as CSV (a header line, then one phone a line).
+    QString csv() const;
+    // Writes csv() to `path` (empty: a dated file in the documents folder);
+    // returns the path written, or an empty text with lastError set.
+    Q_INVOKABLE QString exportCsv(const QString &path = QString());
+    Q_INVOKABLE QString lastError() const { return m_lastError; }
+
     // The row state of a device state: "device", "unauthorized", "offline" or "unknown".
     static QString rowState(int deviceState);
 
@@ -85,6 +113,13 @@ private:
         QString state;
         StreamHealth health;
         int listOrder = 0;
+        fleet::Vitals vitals;
+        int attention = 0;
+        QString recovery;
+        bool needsAttention = false;
+        int recoverySteps = 0;
+        QString slotLabel;
+        bool problem() const { return health.problem() || attention != 0 || needsAttention; }
     };
     QVariant value(const Row &r, int role) const;
     void sortRows(QVector<Row> &rows) const;
@@ -92,6 +127,8 @@ private:
     bool m_sortDescending = false;
 
     QPointer<DeviceListModel> m_devices;
+    QPointer<fleet::FleetMonitor> m_fleet;
+    QString m_lastError;
     QVector<Row> m_rows;
     int m_total = 0;
     int m_connected = 0;

@@ -38,6 +38,7 @@ QmlDevice::QmlDevice(const QString &serial, QObject *parent)
     m_captureOrientationLock =
         settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientationLock")), 0).toInt();
     m_captureOrientation = settings->value(deviceMetaKey(serial, QStringLiteral("captureOrientation")), 0).toInt();
+    m_slotLabel = settings->value(deviceMetaKey(serial, QStringLiteral("slotLabel"))).toString().left(kMaxSlotLabel);
     m_controller = new QmlDeviceController(serial, this);
     m_deviceRenderer = new QmlVideoRenderer(this);
     m_singleWindowRenderer = new QmlVideoRenderer(this);
@@ -71,6 +72,16 @@ void QmlDevice::setName(const QString &name)
     }
     // Written even when unchanged: the name is now the operator's, not the phone's.
     storeMeta(QStringLiteral("name"), name);
+}
+
+void QmlDevice::setSlotLabel(const QString &label)
+{
+    const QString clean = label.simplified().left(kMaxSlotLabel);
+    if (clean == m_slotLabel)
+        return;
+    m_slotLabel = clean;
+    storeMeta(QStringLiteral("slotLabel"), clean);
+    emit slotLabelChanged();
 }
 
 void QmlDevice::setAutoName(const QString &name)

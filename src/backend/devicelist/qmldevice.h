@@ -33,6 +33,8 @@ class QmlDevice : public QObject
     Q_PROPERTY(int captureOrientation READ captureOrientation WRITE setCaptureOrientation NOTIFY
                    captureOrientationChanged)
     Q_PROPERTY(QString ipAddress READ ipAddress WRITE setIpAddress NOTIFY ipAddressChanged)
+    // Where the phone sits in the rack ("B3-17"), set by the operator; stored with its metadata.
+    Q_PROPERTY(QString slotLabel READ slotLabel WRITE setSlotLabel NOTIFY slotLabelChanged)
     // Automatic starts that failed in a row (the mirror manager backs off), and how the last one failed.
     Q_PROPERTY(int mirrorFailures READ mirrorFailures NOTIFY mirrorFailureChanged)
     Q_PROPERTY(int mirrorFailureKind READ mirrorFailureKind NOTIFY mirrorFailureChanged)
@@ -72,6 +74,12 @@ public:
     int captureOrientationLock() const { return m_captureOrientationLock; }
     int captureOrientation() const { return m_captureOrientation; }
     QString ipAddress() const { return m_ipAddress; }
+    // The USB port path `adb devices -l` gives ("1-1.4.2"); empty for network phones.
+    QString usbPath() const { return m_usbPath; }
+    void setUsbPath(const QString &path) { m_usbPath = path; }
+    // Whether its adb server's last listing named it (a history row is shown Offline without).
+    bool adbListed() const { return m_adbListed; }
+    void setAdbListed(bool listed) { m_adbListed = listed; }
     int mirrorFailures() const { return m_mirrorFailures; }
     int mirrorFailureKind() const { return m_mirrorFailureKind; }
 
@@ -94,6 +102,10 @@ public:
     void setCaptureOrientationLock(int lock);
     void setCaptureOrientation(int orientation);
     void setIpAddress(const QString &address);
+    QString slotLabel() const { return m_slotLabel; }
+    // Trimmed, at most kMaxSlotLabel characters; empty removes it.
+    void setSlotLabel(const QString &label);
+    static constexpr int kMaxSlotLabel = 24;
     void setMirrorFailure(int failures, int kind);
 
 signals:
@@ -108,6 +120,7 @@ signals:
     void groupIdChanged();
     void captureOrientationChanged();
     void ipAddressChanged();
+    void slotLabelChanged();
     void mirrorFailureChanged();
 
 private:
@@ -127,6 +140,9 @@ private:
     int m_captureOrientationLock = 0;
     int m_captureOrientation = 0;
     QString m_ipAddress;
+    QString m_usbPath;
+    bool m_adbListed = false;
+    QString m_slotLabel;
     int m_mirrorFailures = 0;
     int m_mirrorFailureKind = NoMirrorFailure;
     QPointer<QObject> m_deviceRenderer;

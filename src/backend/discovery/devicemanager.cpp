@@ -1,4 +1,5 @@
 #include "discovery/devicemanager.h"
+#include "fleet/vitalsparser.h"
 
 #include "adbprocessimpl.h"
 #include "configtable.h"
@@ -329,6 +330,8 @@ void DeviceManager::parseDevicesOutput(const QString &output, const Server &serv
             }
         }
         device->setAutoName(autoName);
+        device->setUsbPath(fleet::usbPathOf(line));
+        device->setAdbListed(true);
 
         if (m_pendingIdentityInherit.contains(serial)) {
             // Attempted once: the USB twin's number and name move to the network row.
@@ -345,6 +348,7 @@ void DeviceManager::parseDevicesOutput(const QString &output, const Server &serv
     for (QmlDevice *device : m_model->devices()) {
         if (seen.contains(device->serial()) || qsc::adbtarget::serverOf(device->serial()) != server)
             continue;
+        device->setAdbListed(false);
         if (keepHistory)
             device->setDeviceState(QmlDevice::Offline);
         else

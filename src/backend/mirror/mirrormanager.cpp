@@ -179,6 +179,8 @@ void MirrorManager::startMirror(const QString &serial, bool userRequested)
         qWarning().noquote() << "[mirror] device not found:" << serial;
         return;
     }
+    if (userRequested)
+        emit userStartRequested(serial);
     if (known(serial).stoppedByUser) {
         if (!userRequested)
             return;

@@ -128,6 +128,8 @@ signals:
     void lowerQualityOutOfViewChanged();
     void healthOverlayChanged();
     void healthChanged();
+    // The user asked for the phone's mirroring (the recovery ladder starts it afresh).
+    void userStartRequested(const QString &serial);
 
 public slots:
     void onDeviceConnected(bool success, const QString &key, const QString &deviceName, const QSize &size);

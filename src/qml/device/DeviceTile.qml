@@ -135,6 +135,7 @@ Item {
                     text: tile.device ? "@" + tile.device.adbHost : ""
                 }
             }
+            TileFleetMarks { device: tile.device; z: 20 }
         }
 
         Item {

@@ -223,6 +223,11 @@ FluentMenu {
             value: root.curDeviceViewModel ? root.curDeviceViewModel.ipAddress : ""
             width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
         }
+        DeviceVitalsInfo {
+            serial: root.curDeviceViewModel ? root.curDeviceViewModel.serial : ""
+            device: root.curDeviceViewModel
+            width: infoMenu.width - infoMenu.leftPadding - infoMenu.rightPadding
+        }
     }
 
     // A read-only row whose value can be selected and copied.

@@ -5,8 +5,10 @@ import VarelGroupControl 1.0
 // A snapshot table of every known device and its adb state, with the counts
 // of connected, unauthorized and offline devices, so phones that need a hand
 // stand out, and each mirrored phone's stream health (problems first; a
-// click on a heading sorts by it). Rebuilt when shown and on "Update" only.
-// Closing only hides it.
+// click on a heading sorts by it), and each phone's vitals: battery, heat,
+// free storage, Android version and the USB port it hangs on (sorting by the
+// port groups the phones of one hub). Rebuilt when shown and on "Update"
+// only; "Export CSV" writes every phone's figures. Closing only hides it.
 FluentFramelessWindow {
     id: window
 
@@ -22,14 +24,27 @@ FluentFramelessWindow {
         { role: "restarts", text: QT_TR_NOOP("Restarts"), width: 78 },
         { role: "controlUp", text: QT_TR_NOOP("Control"), width: 66 }
     ]
+    // Each phone's vitals (the fleet monitor's last reading).
+    readonly property var vitalsColumns: [
+        { role: "batteryLevel", text: QT_TR_NOOP("Battery"), width: 78 },
+        { role: "temperature", text: QT_TR_NOOP("Temp."), width: 68 },
+        { role: "freeSpace", text: QT_TR_NOOP("Free"), width: 78 },
+        { role: "androidVersion", text: QT_TR_NOOP("Android"), width: 70 },
+        { role: "usbPath", text: QT_TR_NOOP("USB port"), width: 84 },
+        { role: "slotLabel", text: QT_TR_NOOP("Slot"), width: 70 },
+        { role: "recovery", text: QT_TR_NOOP("Recovery"), width: 170 }
+    ]
     // Serial, number, name, host and state.
     readonly property int fixedWidth: 140 + 74 + 116 + 110 + 90
     readonly property int healthWidth: {
         var w = 0
         for (var i = 0; i < healthColumns.length; ++i)
             w += healthColumns[i].width
+        for (var j = 0; j < vitalsColumns.length; ++j)
+            w += vitalsColumns[j].width
         return w
     }
+    property string exportResult: ""
 
     width: 40 + fixedWidth + healthWidth
     height: 600
@@ -96,6 +111,40 @@ FluentFramelessWindow {
                                       || (role === "latencyMs" && row.latencyBehind))
         return bad ? stateColor("offline") : FluentTheme.text
     }
+    function vitalsText(row, role) {
+        if (role === "usbPath")
+            return row.usbPath.length > 0 ? row.usbPath : "–"
+        if (role === "slotLabel")
+            return row.slotLabel.length > 0 ? row.slotLabel : "–"
+        if (role === "recovery")
+            return row.needsAttention ? qsTr("Needs attention (%1)").arg(row.recovery) : row.recovery
+        if (!row.vitalsValid)
+            return "–"
+        switch (role) {
+        case "batteryLevel": return row.batteryLevel < 0 ? "–" : (row.charging ? "⚡" : "") + qsTr("%1 %").arg(row.batteryLevel)
+        case "temperature": return isNaN(row.temperature) ? "–" : qsTr("%1 °C").arg(row.temperature.toFixed(1))
+        case "freeSpace": return row.freeSpace < 0 ? "–" : window.sizeText(row.freeSpace)
+        case "androidVersion": return row.androidVersion.length > 0 ? row.androidVersion : "–"
+        }
+        return ""
+    }
+    function sizeText(bytes) {
+        return bytes >= 1073741824 ? qsTr("%1 GB").arg((bytes / 1073741824).toFixed(1))
+                                   : qsTr("%1 MB").arg(Math.round(bytes / 1048576))
+    }
+    // Attention bits: 1 hot, 2 critically hot, 4 battery low, 8 storage low, 16 held full.
+    function vitalsColor(row, role) {
+        var a = row.attention
+        if (role === "slotLabel")
+            return row.slotLabel.length > 0 ? row.slotLabel : "–"
+        if (role === "recovery")
+            return row.needsAttention ? stateColor("offline") : FluentTheme.text
+        if ((role === "temperature" && (a & 2)) || (role === "batteryLevel" && (a & 4)) || (role === "freeSpace" && (a & 8)))
+            return stateColor("offline")
+        if ((role === "temperature" && (a & 1)) || (role === "batteryLevel" && (a & 16)))
+            return stateColor("unauthorized")
+        return FluentTheme.text
+    }
     function sortMark(role) {
         return viewModel.sortColumn === role ? (viewModel.sortDescending ? " ▼" : " ▲") : ""
     }
@@ -136,6 +185,15 @@ FluentFramelessWindow {
             FluentText { objectName: "connectedCountText"; height: parent.height; text: qsTr("Connected: ") + viewModel.connectedCount }
             FluentText { objectName: "unauthorizedCountText"; height: parent.height; text: qsTr("Unauthorized: ") + viewModel.unauthorizedCount }
             FluentText { objectName: "offlineCountText"; height: parent.height; text: qsTr("Offline: ") + viewModel.offlineCount }
+            FluentText {
+                objectName: "hubDropText"
+                height: parent.height
+                visible: FleetVitals.hubDrops.length > 0
+                color: window.stateColor("offline")
+                text: visible ? qsTr("Hub %1: %2 phones left at %3 (%4)").arg(FleetVitals.hubDrops[0].hub)
+                                .arg(FleetVitals.hubDrops[0].count).arg(FleetVitals.hubDrops[0].at)
+                                .arg(FleetVitals.hubDrops[0].numbers) : ""
+            }
         }
 
         Rectangle {
@@ -158,6 +216,10 @@ FluentFramelessWindow {
                 SortHeading { width: 90; role: "deviceState"; label: qsTr("State") }
                 Repeater {
                     model: window.healthColumns
+                    SortHeading { width: modelData.width; role: modelData.role; label: qsTr(modelData.text) }
+                }
+                Repeater {
+                    model: window.vitalsColumns
                     SortHeading { width: modelData.width; role: modelData.role; label: qsTr(modelData.text) }
                 }
             }
@@ -197,6 +259,18 @@ FluentFramelessWindow {
                     required property bool skippingBehind
                     required property bool latencyBehind
                     required property string deviceHost
+                    required property bool vitalsValid
+                    required property int batteryLevel
+                    required property bool charging
+                    required property real temperature
+                    required property real freeSpace
+                    required property string androidVersion
+                    required property string usbPath
+                    required property string hub
+                    required property int attention
+                    required property string recovery
+                    required property string slotLabel
+                    required property bool needsAttention
                     id: rowItem
                     width: table.width
                     height: 30
@@ -234,23 +308,66 @@ FluentFramelessWindow {
                                 text: window.healthText(rowItem, modelData.role)
                             }
                         }
+                        Repeater {
+                            model: window.vitalsColumns
+                            FluentText {
+                                objectName: "vitals_" + modelData.role
+                                width: modelData.width
+                                height: rowItem.height
+                                elide: Text.ElideRight
+                                color: window.vitalsColor(rowItem, modelData.role)
+                                text: window.vitalsText(rowItem, modelData.role)
+                            }
+                        }
                     }
                 }
             }
         }
 
-        FluentFilledButton {
-            objectName: "updateButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 60
+        Item {
+            width: parent.width
             height: 30
-            accent: true
-            bold: false
-            leftPadding: 4
-            rightPadding: 4
-            shrinkToFit: true
-            text: qsTr("Update")
-            onClicked: viewModel.updateDeviceList()
+            FluentFilledButton {
+                id: updateButton
+                objectName: "updateButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 60
+                height: 30
+                accent: true
+                bold: false
+                leftPadding: 4
+                rightPadding: 4
+                shrinkToFit: true
+                text: qsTr("Update")
+                onClicked: viewModel.updateDeviceList()
+            }
+            FluentFilledButton {
+                id: exportButton
+                objectName: "exportCsvButton"
+                anchors.left: updateButton.right
+                anchors.leftMargin: 12
+                width: 96
+                height: 30
+                bold: false
+                leftPadding: 4
+                rightPadding: 4
+                shrinkToFit: true
+                text: qsTr("Export CSV")
+                onClicked: {
+                    var path = viewModel.exportCsv("")
+                    window.exportResult = path.length > 0 ? qsTr("Saved to %1").arg(path)
+                                                          : qsTr("Not saved: %1").arg(viewModel.lastError())
+                }
+            }
+            FluentText {
+                objectName: "exportResultText"
+                anchors.left: exportButton.right
+                anchors.leftMargin: 12
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideMiddle
+                text: window.exportResult
+            }
         }
     }
 }

@@ -310,6 +310,7 @@ FluentFramelessWindow {
 
             AdbServersSection { width: parent.width }
             AutomationSection { width: parent.width }
+            FleetSection { width: parent.width; configViewModel: settingWindow.configViewModel }
 
             SettingSection {
                 width: parent.width
