@@ -7,6 +7,7 @@
 #include "configtable.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
+#include "logs/logcollection.h"
 #include "devicelist/groupviewmodelbridge.h"
 #include "devicelist/qmldevice.h"
 #include "devicelist/scriptlines.h"
@@ -630,7 +631,7 @@ ApiReply ApiService::startJob(const QJsonObject &body)
         QStringLiteral("shell"),    QStringLiteral("commands"),  QStringLiteral("script"),
         QStringLiteral("push"),     QStringLiteral("install"),   QStringLiteral("app-launch"),
         QStringLiteral("app-stop"), QStringLiteral("app-clear"), QStringLiteral("app-uninstall"),
-        QStringLiteral("action"),   QStringLiteral("reboot")};
+        QStringLiteral("action"),   QStringLiteral("reboot"),    QStringLiteral("collect-logs")};
     if (!kKinds.contains(kind))
         return ApiReply::error(400, QStringLiteral("kind must be one of %1").arg(kKinds.join(QStringLiteral(", "))),
                                QStringLiteral("kind"));
@@ -748,9 +749,31 @@ ApiReply ApiService::startJob(const QJsonObject &body)
                                    QStringLiteral("folder"));
     }
 
+    // Collect logs: into a new folder of the run under `folder` on this PC (absent: the log folder setting).
+    QString logRoot;
+    if (kind == QLatin1String("collect-logs")) {
+        logRoot = body.value(QStringLiteral("folder")).toString();
+        if (!logRoot.isEmpty() && !QFileInfo(logRoot).isAbsolute())
+            return ApiReply::error(400, QStringLiteral("folder must be an absolute path on this PC"),
+                                   QStringLiteral("folder"));
+        const QJsonValue bug = body.value(QStringLiteral("bugReport"));
+        if (!bug.isUndefined() && !bug.isBool())
+            return ApiReply::error(400, QStringLiteral("bugReport must be true or false"), QStringLiteral("bugReport"));
+    }
+
     const QStringList serials = resolveTargets(body.value(QStringLiteral("targets")), &problem);
     if (serials.isEmpty())
         return problem;
+
+    if (kind == QLatin1String("collect-logs")) {
+        const logs::Collection run = logs::collectLogs(backend::operations(), serials, logRoot,
+                                                       body.value(QStringLiteral("bugReport")).toBool());
+        if (!run.job)
+            return ApiReply::error(500, run.error);
+        QJsonObject reply = jobJson(run.job, true);
+        reply.insert(QStringLiteral("folder"), run.folder);
+        return ApiReply::json(202, reply);
+    }
 
     AdbCommandBridge *service = backend::adbCommandBridge();
     operations::Job *job = nullptr;

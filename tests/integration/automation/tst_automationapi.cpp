@@ -446,6 +446,25 @@ private slots:
         QCOMPARE(job.value(QStringLiteral("failed")).toInt(), int(states.count(QStringLiteral("failed"))));
     }
 
+    // Collect logs through the interface: one new folder of the run under the folder asked for, a file a phone.
+    void collectLogsIntoAFolder()
+    {
+        const QString root = m_files.filePath(QStringLiteral("collected"));
+        QVERIFY(QDir().mkpath(root));
+        const Answer a = post(QStringLiteral("/api/v1/jobs"),
+                              QJsonObject{{"kind", "collect-logs"}, {"folder", root}, {"targets", allTargets()}});
+        QVERIFY2(a.status == 202, a.body.constData());
+        const QString folder = a.json().value(QStringLiteral("folder")).toString();
+        QVERIFY2(folder.startsWith(root + QLatin1Char('/')), qPrintable(folder));
+        const QJsonObject job = waitForJob(a.json().value(QStringLiteral("id")).toString());
+        QCOMPARE(job.value(QStringLiteral("failed")).toInt(), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), kPhones);
+        QCOMPARE(post(QStringLiteral("/api/v1/jobs"),
+                      QJsonObject{{"kind", "collect-logs"}, {"folder", "relative/path"}, {"targets", allTargets()}})
+                     .status,
+                 400);
+    }
+
     void pushByPathAndInput()
     {
         const QString local = m_files.filePath(QStringLiteral("by-path.txt"));

@@ -126,7 +126,7 @@ TestCase {
                 compare(config[name], defaults[name], name)
             ++checked
         }
-        compare(checked, 56)
+        compare(checked, 69)
     }
 
     function test_freshStorePaths() {
