@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri fonts-noto-cjk imagemagick
   openssl python3 unzip
   desktop-file-utils appstream dpkg-dev file
+  ffmpeg
 )
 
 missing=()

@@ -78,6 +78,10 @@ Settings {
     property bool bitrateV5Migrated: ConfigTable.defaults.bitrateV5Migrated
     property bool legacyPathsMigrated: ConfigTable.defaults.legacyPathsMigrated
 
+    // Screen recordings: an empty path means the videos folder's own folder.
+    property string recordPath: ConfigTable.defaults.recordPath
+    property string recordFileFormat: ConfigTable.defaults.recordFileFormat
+
     // Helpers are functions, not properties: every property of this object
     // is a stored key.
 

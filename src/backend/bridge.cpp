@@ -236,6 +236,8 @@ void registerTypes()
     // The update checker and the link configuration (online/onlineregistry.cpp).
     void registerOnlineTypes(const char *module);
     registerOnlineTypes(kModule);
+    void registerRecordingTypes(const char *module);
+    registerRecordingTypes(kModule);
 }
 
 } // namespace backend

@@ -119,6 +119,9 @@ QVector<Entry> buildTable()
         flag(Key::LegacyMigratedV4, "legacyMigratedV4", true),
         flag(Key::BitrateV5Migrated, "bitrateV5Migrated", true),
         flag(Key::LegacyPathsMigrated, "legacyPathsMigrated", true),
+
+        text(Key::RecordPath, "recordPath"),                  // empty: the videos folder + "VarelGroupControl"
+        text(Key::RecordFileFormat, "recordFileFormat", "mp4"), // "mp4" (fragmented) or "mkv"
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

@@ -81,6 +81,9 @@ enum class Key {
     LegacyMigratedV4,
     BitrateV5Migrated,
     LegacyPathsMigrated,
+    // Screen recordings
+    RecordPath,
+    RecordFileFormat,
 
     Count
 };

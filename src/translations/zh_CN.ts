@@ -621,6 +621,30 @@
         <source>This PC</source>
         <translation>本机</translation>
     </message>
+    <message>
+        <source>Screen recording</source>
+        <translation>屏幕录制</translation>
+    </message>
+    <message>
+        <source>Stop recording this phone</source>
+        <translation>停止录制此手机</translation>
+    </message>
+    <message>
+        <source>Record this phone</source>
+        <translation>录制此手机</translation>
+    </message>
+    <message>
+        <source>Record selected phones</source>
+        <translation>录制选中的手机</translation>
+    </message>
+    <message>
+        <source>Stop recording selected phones</source>
+        <translation>停止录制选中的手机</translation>
+    </message>
+    <message>
+        <source>Recording of %1 stopped: %2</source>
+        <translation>%1 的录制已停止：%2</translation>
+    </message>
 </context>
 <context>
     <name>DeviceTile</name>
@@ -1090,6 +1114,10 @@
         <source>Stream health</source>
         <translation>画面状况</translation>
     </message>
+    <message>
+        <source>Record</source>
+        <translation>录制</translation>
+    </message>
 </context>
 <context>
     <name>MirrorSettingMenu</name>
@@ -1388,6 +1416,52 @@
     <message>
         <source>Stop</source>
         <translation>停止</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingMark</name>
+    <message>
+        <source>REC (waiting)</source>
+        <translation>录制（等待中）</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>录制</translation>
+    </message>
+    <message>
+        <source>Recording stopped: %1</source>
+        <translation>录制已停止：%1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingSection</name>
+    <message>
+        <source>MP4 (fragmented)</source>
+        <translation>MP4（分段）</translation>
+    </message>
+    <message>
+        <source>Matroska (MKV)</source>
+        <translation>Matroska（MKV）</translation>
+    </message>
+    <message>
+        <source>Screen recording</source>
+        <translation>屏幕录制</translation>
+    </message>
+    <message>
+        <source>Recording path</source>
+        <translation>录制路径</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>更改</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Recording format</source>
+        <translation>录制格式</translation>
     </message>
 </context>
 <context>
@@ -2087,6 +2161,14 @@
         <source>Varel password</source>
         <translation>Varel 密码</translation>
     </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>Record screen</source>
+        <translation>录制屏幕</translation>
+    </message>
 </context>
 <context>
     <name>TextDistributeWindow</name>
@@ -2747,6 +2829,65 @@
     <message>
         <source> open wifi adb failed:</source>
         <translation> 开启无线 adb 失败：</translation>
+    </message>
+</context>
+<context>
+    <name>recording::RecordingManager</name>
+    <message>
+        <source>磁盘已满</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>文件夹无法写入</source>
+        <translation>文件夹无法写入</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>文件夹不存在</translation>
+    </message>
+    <message>
+        <source>录制文件写入出错（%1）</source>
+        <translation>录制文件写入出错（%1）</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>开始录制</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>录制已不可用</source>
+        <translation>录制已不可用</translation>
+    </message>
+    <message>
+        <source>已在录制</source>
+        <translation>已在录制</translation>
+    </message>
+    <message>
+        <source>未在投屏，无法录制</source>
+        <translation>未在投屏，无法录制</translation>
+    </message>
+    <message>
+        <source>无法创建录制文件夹 %1</source>
+        <translation>无法创建录制文件夹 %1</translation>
+    </message>
+    <message>
+        <source>未在录制</source>
+        <translation>未在录制</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>尚未收到关键帧，文件为空</source>
+        <translation>尚未收到关键帧，文件为空</translation>
+    </message>
+    <message>
+        <source>投屏已结束且未恢复</source>
+        <translation>投屏已结束且未恢复</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
+import "../component"
 import "../device"
 import "../menu"
 
@@ -360,6 +361,24 @@ FluentFramelessWindow {
                 FluentToolTip { visible: nextButton.hovered; delay: 500; text: qsTr("Next") + " (Ctrl+▶)" }
             }
             FluentIconButton {
+                id: recordButton
+                objectName: "recordButton"
+                readonly property bool recording: Recording.revision >= 0 && deviceWindow.model !== null
+                                                  && Recording.isRecording(deviceWindow.model.serial)
+                width: 28
+                height: 28
+                iconSize: 16
+                enabled: deviceWindow.mirroring || recording
+                iconColor: recording ? "#e81123" : (enabled ? FluentTheme.text : FluentTheme.textDisabled)
+                iconCode: FluentIconGlyph.fromCodePoint(recording ? 0xE71A : 0xE714)
+                onClicked: if (deviceWindow.model) Recording.toggle(deviceWindow.model.serial)
+                FluentToolTip {
+                    visible: recordButton.hovered
+                    delay: 500
+                    text: recordButton.recording ? qsTr("Stop recording") : qsTr("Record screen")
+                }
+            }
+            FluentIconButton {
                 id: passwordMenuButton
                 objectName: "passwordMenuButton"
                 width: 28
@@ -379,6 +398,14 @@ FluentFramelessWindow {
                 iconCode: FluentIconGlyph.fromCodePoint(0xE8BB)
                 onClicked: deviceWindow.closeByUser()
             }
+        }
+    }
+
+    Connections {
+        target: Recording
+        function onRefused(serial, text) {
+            if (deviceWindow.model && serial === deviceWindow.model.serial)
+                windowToast.showError(text)
         }
     }
 
@@ -403,6 +430,15 @@ FluentFramelessWindow {
         forwardShortcut: false
         targetOrientation: deviceWindow.verticalScreen ? 1 : 2
         onCtrlKey: function (press) { deviceWindow.dragByCtrl = press }
+
+        RecordingMark {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 6
+            maxWidth: parent.width - 12
+            z: 19
+            serial: deviceWindow.model ? deviceWindow.model.serial : ""
+        }
 
         MouseArea {
             anchors.fill: parent
