@@ -13,6 +13,7 @@
 #include "procstats.h"
 #include "samples.h"
 #include "thumbnails.h"
+#include "recording.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -210,6 +211,27 @@ bool thumbnailTables(int phones, int visible, double seconds, int rounds, double
     return true;
 }
 
+// Every mirrored phone recorded: the console's CPU per frame with and without.
+bool recordingTable(int phones, double seconds, int rounds, const QString &content, const QString &loopFile)
+{
+    if (!recordLoop(loopFile, QStringLiteral("baseline"), content)) {
+        std::fprintf(stderr, "could not record a replay loop\n");
+        return false;
+    }
+    std::printf("\n### Recording: %d replay phones mirrored, then all recorded (slices in turn, %d recorded ones)\n\n"
+                "| phones | mirroring | recorded | console CPU/frame plain (ms) | recording (ms) | recording/plain "
+                "(median) | frames plain | frames recorded | MB written | load avg |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n",
+                phones, rounds);
+    std::fflush(stdout);
+    const RecordResult r = recordingGrid(loopFile, phones, seconds, rounds);
+    std::printf("| %d | %d | %d | %.3f | %.3f | %.3f | %ld | %ld | %.1f | %s |\n", phones, r.connected, r.recorded,
+                r.plainCpuPerFrameMs, r.recordingCpuPerFrameMs, r.ratio, r.plainFrames, r.recordedFrames,
+                r.megabytesWritten, qPrintable(loadAverage()));
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -232,8 +254,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption thumbOpt("thumbnails", "Phones of the thumbnail tables (0: none).", "N", "0");
     const QCommandLineOption thumbVisibleOpt("thumb-visible", "Tiles in view in the thumbnail tables.", "N", "24");
     const QCommandLineOption thumbScrollOpt("thumb-scroll", "Tiles a second scrolled into view.", "R", "2");
+    const QCommandLineOption recordOpt("record", "Phones of the recording table (0: none).", "N", "0");
     parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, roundsOpt, contentOpt, fanOpt, loadOpt, thumbOpt,
-                       thumbVisibleOpt, thumbScrollOpt});
+                       thumbVisibleOpt, thumbScrollOpt, recordOpt});
     parser.process(app);
     const double seconds = parser.value(secondsOpt).toDouble();
     const int rounds = qMax(1, parser.value(roundsOpt).toInt());
@@ -267,6 +290,12 @@ int main(int argc, char *argv[])
         const int visible = qBound(1, parser.value(thumbVisibleOpt).toInt(), thumbPhones);
         if (!thumbnailTables(thumbPhones, visible, seconds, rounds, parser.value(thumbScrollOpt).toDouble(),
                              parser.value(contentOpt), work.filePath(QStringLiteral("thumbnails.psim"))))
+            return 1;
+    }
+
+    if (const int recordPhones = parser.value(recordOpt).toInt(); recordPhones > 0) {
+        if (!recordingTable(recordPhones, seconds, rounds, parser.value(contentOpt),
+                            work.filePath(QStringLiteral("recording.psim"))))
             return 1;
     }
 

@@ -177,5 +177,9 @@
             <source>投屏已结束且未恢复</source>
             <translation>mirroring ended and did not come back</translation>
         </message>
+        <message>
+            <source>新的录制文件无法写入：%1</source>
+            <translation>the next recording file cannot be written: %1</translation>
+        </message>
     </context>
 </TS>

@@ -2889,5 +2889,9 @@
         <source>投屏已结束且未恢复</source>
         <translation>投屏已结束且未恢复</translation>
     </message>
+    <message>
+        <source>新的录制文件无法写入：%1</source>
+        <translation>新的录制文件无法写入：%1</translation>
+    </message>
 </context>
 </TS>

@@ -52,15 +52,21 @@ RecordingManager::~RecordingManager()
     }
 }
 
-QString RecordingManager::failureText(int averror, const QString &detail)
+const char *RecordingManager::failureSource(int averror)
 {
     if (averror == AVERROR(ENOSPC))
-        return tr("磁盘已满");
+        return QT_TR_NOOP("磁盘已满");
     if (averror == AVERROR(EACCES) || averror == AVERROR(EPERM) || averror == AVERROR(EROFS))
-        return tr("文件夹无法写入");
+        return QT_TR_NOOP("文件夹无法写入");
     if (averror == AVERROR(ENOENT))
-        return tr("文件夹不存在");
-    return tr("录制文件写入出错（%1）").arg(detail);
+        return QT_TR_NOOP("文件夹不存在");
+    return QT_TR_NOOP("录制文件写入出错（%1）");
+}
+
+QString RecordingManager::failureText(int averror, const QString &detail)
+{
+    const QString text = tr(failureSource(averror));
+    return text.contains(QLatin1String("%1")) ? text.arg(detail) : text;
 }
 
 operations::Job *RecordingManager::start(const QStringList &serials)
@@ -142,15 +148,19 @@ double RecordingManager::startedAt(const QString &serial) const
 
 QString RecordingManager::endNotice(const QString &serial) const
 {
-    return m_phones.value(serial).endNotice;
+    const Phone phone = m_phones.value(serial);
+    if (!phone.noticeSource)
+        return QString();
+    const QString text = tr(phone.noticeSource);
+    return text.contains(QLatin1String("%1")) ? text.arg(phone.noticeArg) : text;
 }
 
 void RecordingManager::clearEndNotice(const QString &serial)
 {
     auto it = m_phones.find(serial);
-    if (it == m_phones.end() || it->endNotice.isEmpty())
+    if (it == m_phones.end() || !it->noticeSource)
         return;
-    it->endNotice.clear();
+    it->noticeSource = nullptr;
     touch();
 }
 
@@ -195,7 +205,7 @@ void RecordingManager::startOne(const QString &serial, const std::function<void(
     phone.started = QDateTime::currentDateTime();
     phone.part = 0;
     phone.files.clear();
-    phone.endNotice.clear();
+    phone.noticeSource = nullptr;
     phone.suffix =
         qsc::Recorder::suffix(qsc::Recorder::formatFromName(config::read(config::Key::RecordFileFormat).toString()));
     QString error;
@@ -220,7 +230,7 @@ void RecordingManager::stopOne(const QString &serial, const std::function<void(c
     QString error;
     const bool whole = closePart(serial, &error);
     const QStringList files = m_phones.value(serial).files;
-    end(serial, true, QString());
+    end(serial, true, nullptr);
     QStringList shown;
     for (const QString &file : files)
         shown << QDir::toNativeSeparators(file);
@@ -285,8 +295,9 @@ bool RecordingManager::closePart(const QString &serial, QString *error)
     return whole;
 }
 
-void RecordingManager::end(const QString &serial, bool byUser, const QString &reason)
+void RecordingManager::end(const QString &serial, bool byUser, const char *source, const QString &arg)
 {
+    const QString reason = source ? QString(tr(source)).replace(QLatin1String("%1"), arg) : QString();
     auto it = m_phones.find(serial);
     if (it == m_phones.end() || !it->active)
         return;
@@ -298,7 +309,8 @@ void RecordingManager::end(const QString &serial, bool byUser, const QString &re
         it->resumeWait->deleteLater();
         it->resumeWait = nullptr;
     }
-    it->endNotice = byUser ? QString() : reason;
+    it->noticeSource = byUser ? nullptr : source;
+    it->noticeArg = arg;
     if (m_mirror)
         m_mirror->setInUse(serial, false);
     if (byUser)
@@ -321,9 +333,10 @@ void RecordingManager::onSessionEnded(const QString &key)
     if (!it->resumeWait) {
         it->resumeWait = new QTimer(this);
         it->resumeWait->setSingleShot(true);
-        connect(it->resumeWait, &QTimer::timeout, this, [this, key] { end(key, false, tr("投屏已结束且未恢复")); });
+        connect(it->resumeWait, &QTimer::timeout, this,
+                [this, key] { end(key, false, QT_TR_NOOP("投屏已结束且未恢复")); });
     }
-    it->resumeWait->start(kResumeWaitMs);
+    it->resumeWait->start(m_resumeWaitMs);
     qInfo().noquote() << "[record] session of" << key << "ended; the recording goes on in a new file when it returns";
     touch();
 }
@@ -336,7 +349,7 @@ void RecordingManager::onSessionConnected(bool success, const QString &key)
     it->resumeWait->stop();
     QString error;
     if (!attachPart(key, &error)) {
-        end(key, false, error);
+        end(key, false, QT_TR_NOOP("新的录制文件无法写入：%1"), error);
         return;
     }
     it = m_phones.find(key);
@@ -351,7 +364,7 @@ void RecordingManager::onWriteFailed(const QString &serial, const qsc::Recorder 
     auto it = m_phones.find(serial);
     if (it == m_phones.end() || it->recorder.get() != recorder)
         return;
-    end(serial, false, failureText(averror, detail));
+    end(serial, false, failureSource(averror), detail);
 }
 
 RecordingManager *recordings()

@@ -60,12 +60,16 @@ public:
     // The files of the phone's current or last recording, in order.
     Q_INVOKABLE QStringList files(const QString &serial) const;
     QStringList recordingSerials() const;
+    // How long a recording waits for a session that ended (kResumeWaitMs; tests shorten it).
+    void setResumeWaitMs(int ms) { m_resumeWaitMs = ms; }
     // The folder new recordings go to (the setting, else the default).
     Q_INVOKABLE QString folder() const;
     int revision() const { return m_revision; }
 
     // A write failure worded for the user, from FFmpeg's error code.
     static QString failureText(int averror, const QString &detail);
+    // The same, untranslated: what a notice keeps, worded again when shown.
+    static const char *failureSource(int averror);
 
 signals:
     void changed();
@@ -88,7 +92,9 @@ private:
         QStringList files;
         std::shared_ptr<qsc::Recorder> recorder;
         QTimer *resumeWait = nullptr;
-        QString endNotice;
+        // Why it ended without the user: an untranslated text and its argument.
+        const char *noticeSource = nullptr;
+        QString noticeArg;
     };
 
     void startOne(const QString &serial, const std::function<void(const QString &, bool)> &done);
@@ -97,7 +103,7 @@ private:
     bool attachPart(const QString &serial, QString *error);
     // Detaches and closes the current file; false when it is incomplete.
     bool closePart(const QString &serial, QString *error);
-    void end(const QString &serial, bool byUser, const QString &reason);
+    void end(const QString &serial, bool byUser, const char *source, const QString &arg = QString());
     void onSessionConnected(bool success, const QString &key);
     void onSessionEnded(const QString &key);
     void onWriteFailed(const QString &serial, const qsc::Recorder *recorder, int averror, const QString &detail);
@@ -110,6 +116,7 @@ private:
     QPointer<MirrorManager> m_mirror;
     QHash<QString, Phone> m_phones;
     int m_revision = 0;
+    int m_resumeWaitMs = kResumeWaitMs;
 };
 
 // The process-wide manager (over backend::operations() and backend::mirrorManager()).

@@ -30,6 +30,8 @@ Item {
     width: recording ? recordingBox.width : Math.min(noticeBox.implicitWidth, maxWidth)
     height: recording ? recordingBox.height : noticeBox.height
     property real maxWidth: 200
+    // Long notices wrap (a tile) or are cut short (a title bar).
+    property bool wrapNotice: true
 
     Timer {
         interval: 500
@@ -82,7 +84,8 @@ Item {
             id: noticeText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, mark.maxWidth - 12)
-            elide: Text.ElideRight
+            wrapMode: mark.wrapNotice ? Text.Wrap : Text.NoWrap
+            elide: mark.wrapNotice ? Text.ElideNone : Text.ElideRight
             color: "white"
             font.pixelSize: 11
             text: qsTr("Recording stopped: %1").arg(mark.notice)

@@ -332,6 +332,12 @@ FluentFramelessWindow {
                     text: deviceWindow.model && deviceWindow.model.connectType === DeviceViewModel.USB ? qsTr("USB") : qsTr("Wireless")
                 }
             }
+            RecordingMark {
+                anchors.verticalCenter: parent.verticalCenter
+                maxWidth: 150
+                wrapNotice: false
+                serial: deviceWindow.model ? deviceWindow.model.serial : ""
+            }
         }
 
         Row {
@@ -362,7 +368,7 @@ FluentFramelessWindow {
             }
             FluentIconButton {
                 id: recordButton
-                objectName: "recordButton"
+                objectName: "windowRecordButton"
                 readonly property bool recording: Recording.revision >= 0 && deviceWindow.model !== null
                                                   && Recording.isRecording(deviceWindow.model.serial)
                 width: 28
@@ -430,15 +436,6 @@ FluentFramelessWindow {
         forwardShortcut: false
         targetOrientation: deviceWindow.verticalScreen ? 1 : 2
         onCtrlKey: function (press) { deviceWindow.dragByCtrl = press }
-
-        RecordingMark {
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.margins: 6
-            maxWidth: parent.width - 12
-            z: 19
-            serial: deviceWindow.model ? deviceWindow.model.serial : ""
-        }
 
         MouseArea {
             anchors.fill: parent
