@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 
 namespace {
@@ -29,12 +30,21 @@ constexpr qint64 kFrameUs = 1000000 / kFps;
 // The replayed loop is two seconds long with a key frame at its start: a
 // recording waits at most that long for its first frame.
 constexpr qint64 kKeyFrameWaitMs = 2000;
+// How far behind the phone a busy machine's session may run at the stop.
+constexpr qint64 kLateMs = 1500;
 
 struct Packet
 {
     qint64 ptsUs = 0;
     bool key = false;
+    qint64 sentMonoUs = 0; // the phone's packets: when it sent them, on the machine's steady clock
 };
+
+qint64 monoUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 struct Probe
 {
@@ -90,14 +100,18 @@ Probe probe(const QString &path, bool decode = false)
 
 // Where the file's packets sit in the phone's own: the index of the phone's
 // packet the file starts with, when every file packet is the next phone
-// packet at the same distance from the first; -1 otherwise.
-int matchPackets(const QVector<Packet> &phone, const QVector<Packet> &file, qint64 toleranceUs)
+// packet, a key frame where the phone sent one, at the same distance from the
+// first; -1 otherwise. The replayed loop repeats, so only a run whose first
+// packet was sent from `sentFromUs` on (steady clock) counts.
+int matchPackets(const QVector<Packet> &phone, const QVector<Packet> &file, qint64 toleranceUs, qint64 sentFromUs = 0)
 {
     for (int j = 0; j + file.size() <= phone.size(); ++j) {
+        if (phone.at(j).sentMonoUs < sentFromUs)
+            continue;
         bool all = true;
         for (int i = 0; i < file.size() && all; ++i)
-            all =
-                qAbs(phone.at(j + i).ptsUs - phone.at(j).ptsUs - (file.at(i).ptsUs - file.at(0).ptsUs)) <= toleranceUs;
+            all = phone.at(j + i).key == file.at(i).key && qAbs(phone.at(j + i).ptsUs - phone.at(j).ptsUs -
+                                                                (file.at(i).ptsUs - file.at(0).ptsUs)) <= toleranceUs;
         if (all)
             return j;
     }
@@ -133,8 +147,8 @@ class TestRecording : public QObject
     {
         QVector<Packet> packets;
         for (const QJsonObject &e : m_world.sim->events(phone, QStringLiteral("video_packet")))
-            packets.append(
-                {qint64(e.value(QStringLiteral("pts")).toDouble()), e.value(QStringLiteral("key")).toBool()});
+            packets.append({qint64(e.value(QStringLiteral("pts")).toDouble()), e.value(QStringLiteral("key")).toBool(),
+                            qint64(e.value(QStringLiteral("mono")).toDouble())});
         return packets;
     }
     void setRecordFolder(const QString &folder, const QString &format = QStringLiteral("mp4"))
@@ -144,29 +158,56 @@ class TestRecording : public QObject
         // The killed console reads the same store.
         varelSettings()->sync();
     }
+    // Starts every phone, and again those whose start failed, as the console's
+    // automatic start does: on a busy machine another process may take the
+    // tunnel port between its check and its listen.
+    bool mirrorAll()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                int mirroring = 0;
+                for (int i = 0; i < m_world.sim->phoneCount(); ++i) {
+                    if (m_world.device(i)->deviceState() == QmlDevice::Mirroring)
+                        ++mirroring;
+                    else if (m_world.device(i)->deviceState() == QmlDevice::Connected)
+                        m_world.mirror->startMirror(serial(i), false);
+                }
+                return mirroring == m_world.sim->phoneCount();
+            },
+            60000);
+    }
     // Checks one file against what the phone sent: every packet kept with its
-    // timestamp, a key frame first, a duration that is the span's.
-    void checkFile(int phone, const QString &path, qint64 recordedMs)
+    // timestamp, a key frame first, a duration that is the span's, and the
+    // span the one asked for between `startUs` and `stopUs`, the stop done by
+    // `stoppedUs` (steady clock).
+    void checkFile(int phone, const QString &path, qint64 startUs, qint64 stopUs, qint64 stoppedUs)
     {
         const Probe file = probe(path);
         QVERIFY2(file.ok, qPrintable(path + QStringLiteral(": ") + file.error));
         QVERIFY2(file.packets.first().key, qPrintable(path));
         const QVector<Packet> sent = phonePackets(phone);
-        const int first = matchPackets(sent, file.packets, 1000);
+        // Sent before the start only when the session ran late.
+        const int first = matchPackets(sent, file.packets, 1000, startUs - kLateMs * 1000);
         QVERIFY2(first >= 0, qPrintable(QStringLiteral("%1: its %2 packets are no run of the phone's %3")
                                             .arg(path)
                                             .arg(file.packets.size())
                                             .arg(sent.size())));
         QVERIFY(sent.at(first).key);
+        const Packet &last = sent.at(first + file.packets.size() - 1);
         // The span the file covers, by the phone's clock, plus the last frame's own duration.
-        const double spanS =
-            double(sent.at(first + file.packets.size() - 1).ptsUs - sent.at(first).ptsUs + kFrameUs) / 1e6;
+        const double spanS = double(last.ptsUs - sent.at(first).ptsUs + kFrameUs) / 1e6;
         QVERIFY2(qAbs(file.durationS - spanS) <= 0.05 * spanS,
                  qPrintable(QStringLiteral("%1: duration %2 s, span %3 s").arg(path).arg(file.durationS).arg(spanS)));
-        // The file covers the time asked for, less the wait for a key frame at its start.
-        const double askedS = double(recordedMs) / 1000.0;
-        QVERIFY2(file.durationS >= askedS - double(kKeyFrameWaitMs) / 1000.0 - 0.5 && file.durationS <= askedS + 0.5,
-                 qPrintable(QStringLiteral("%1: duration %2 s, asked %3 s").arg(path).arg(file.durationS).arg(askedS)));
+        // It begins with the first key frame after the start and ends with the
+        // frames sent just before the stop (a loaded machine delivers them late).
+        QVERIFY2(sent.at(first).sentMonoUs <= startUs + (kKeyFrameWaitMs + 500) * 1000,
+                 qPrintable(QStringLiteral("%1: first frame sent %2 ms after the start")
+                                .arg(path)
+                                .arg((sent.at(first).sentMonoUs - startUs) / 1000)));
+        QVERIFY2(last.sentMonoUs <= stoppedUs && last.sentMonoUs >= stopUs - kLateMs * 1000,
+                 qPrintable(QStringLiteral("%1: last frame sent %2 ms before the stop")
+                                .arg(path)
+                                .arg((stopUs - last.sentMonoUs) / 1000)));
     }
 
 private slots:
@@ -177,10 +218,7 @@ private slots:
         m_operations = std::make_unique<operations::Operations>(m_world.model.get());
         m_recordings = std::make_unique<recording::RecordingManager>(m_operations.get(), m_world.mirror.get());
         setRecordFolder(m_folder.path());
-        for (int i = 0; i < kPhones; ++i)
-            m_world.mirror->startMirror(serial(i), true);
-        for (int i = 0; i < kPhones; ++i)
-            QVERIFY(m_world.waitForState(i, QmlDevice::Mirroring));
+        QVERIFY(mirrorAll());
     }
     void cleanupTestCase()
     {
@@ -193,6 +231,7 @@ private slots:
     void threePhonesRecorded()
     {
         const QStringList serials = m_world.sim->serials();
+        const qint64 askedUs = monoUs();
         operations::Job *started = m_recordings->start(serials);
         QVERIFY(waitForJob(started));
         QVERIFY2(started->resultModel()->rowCount() == kPhones, qPrintable(jobFailures(started)));
@@ -200,12 +239,11 @@ private slots:
             QCOMPARE(started->resultModel()->stateOf(s), int(BatchResultModel::Succeeded));
             QVERIFY(m_recordings->isRecording(s));
         }
-        QElapsedTimer recorded;
-        recorded.start();
         QTest::qWait(10000);
+        const qint64 stopUs = monoUs();
         operations::Job *stopped = m_recordings->stop(serials);
-        const qint64 recordedMs = recorded.elapsed();
         QVERIFY(waitForJob(stopped));
+        const qint64 stoppedUs = monoUs();
         for (int i = 0; i < kPhones; ++i) {
             QCOMPARE(stopped->resultModel()->stateOf(serial(i)), int(BatchResultModel::Succeeded));
             QVERIFY(!m_recordings->isRecording(serial(i)));
@@ -219,7 +257,7 @@ private slots:
                                          .replace(QLatin1Char('.'), QLatin1Char('_'))),
                      qPrintable(files.first()));
             QVERIFY(files.first().endsWith(QLatin1String(".mp4")));
-            checkFile(i, files.first(), recordedMs);
+            checkFile(i, files.first(), askedUs, stopUs, stoppedUs);
         }
         QTRY_VERIFY(m_world.device(0)->deviceState() == QmlDevice::Mirroring);
     }
@@ -346,8 +384,7 @@ private slots:
         m_operations = std::make_unique<operations::Operations>(m_world.model.get());
         m_recordings = std::make_unique<recording::RecordingManager>(m_operations.get(), m_world.mirror.get());
         setRecordFolder(m_folder.path());
-        m_world.mirror->startMirror(serial(0), true);
-        QVERIFY(m_world.waitForState(0, QmlDevice::Mirroring));
+        QVERIFY(mirrorAll());
         QElapsedTimer recorded;
         recorded.start();
         QVERIFY(waitForJob(m_recordings->start({serial(0)})));
@@ -370,7 +407,7 @@ private slots:
             landscape += size.width() > size.height() ? 1 : 0;
         QVERIFY2(landscape > 0 && landscape < p.frameSizes.size(), qPrintable(QString::number(landscape)));
         QVERIFY2(p.frameSizes.last().width() < p.frameSizes.last().height(), "ends in portrait");
-        QVERIFY2(p.durationS > 2.0 && p.durationS < recordedS + 0.5,
+        QVERIFY2(p.durationS > 2.0 && p.durationS < recordedS + double(kLateMs) / 1000.0,
                  qPrintable(QStringLiteral("%1 s of %2 s; pts %3 … %4 over %5 packets")
                                 .arg(p.durationS)
                                 .arg(recordedS)
