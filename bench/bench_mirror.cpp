@@ -14,6 +14,7 @@
 #include "procstats.h"
 #include "samples.h"
 #include "thumbnails.h"
+#include "recording.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -275,6 +276,27 @@ bool manyPhonesTable(int phones, int visible, double seconds, const QString &con
     return true;
 }
 
+// Every mirrored phone recorded: the console's CPU per frame with and without.
+bool recordingTable(int phones, double seconds, int rounds, const QString &content, const QString &loopFile)
+{
+    if (!recordLoop(loopFile, QStringLiteral("baseline"), content)) {
+        std::fprintf(stderr, "could not record a replay loop\n");
+        return false;
+    }
+    std::printf("\n### Recording: %d replay phones mirrored, then all recorded (slices in turn, %d recorded ones)\n\n"
+                "| phones | mirroring | recorded | console CPU/frame plain (ms) | recording (ms) | recording/plain "
+                "(median) | frames plain | frames recorded | MB written | load avg |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n",
+                phones, rounds);
+    std::fflush(stdout);
+    const RecordResult r = recordingGrid(loopFile, phones, seconds, rounds);
+    std::printf("| %d | %d | %d | %.3f | %.3f | %.3f | %ld | %ld | %.1f | %s |\n", phones, r.connected, r.recorded,
+                r.plainCpuPerFrameMs, r.recordingCpuPerFrameMs, r.ratio, r.plainFrames, r.recordedFrames,
+                r.megabytesWritten, qPrintable(loadAverage()));
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -302,9 +324,10 @@ int main(int argc, char *argv[])
                                            "Thumbnail streams: scaled (their own size and rate) or file (the "
                                            "grid's 720x1280 file at 1 fps).",
                                            "KIND", "scaled");
+    const QCommandLineOption recordOpt("record", "Phones of the recording table (0: none).", "N", "0");
     const QCommandLineOption manyOpt("many", "Phones of the table of phones on two adb servers (0: none).", "N", "0");
     parser.addOptions({phonesOpt, mainPhonesOpt, secondsOpt, roundsOpt, contentOpt, fanOpt, loadOpt, thumbOpt,
-                       thumbVisibleOpt, thumbScrollOpt, thumbLoopsOpt, manyOpt});
+                       thumbVisibleOpt, thumbScrollOpt, thumbLoopsOpt, manyOpt, recordOpt});
     parser.process(app);
     const double seconds = parser.value(secondsOpt).toDouble();
     const int rounds = qMax(1, parser.value(roundsOpt).toInt());
@@ -346,6 +369,12 @@ int main(int argc, char *argv[])
         const int visible = qBound(1, parser.value(thumbVisibleOpt).toInt(), many);
         if (!manyPhonesTable(many, visible, seconds, parser.value(contentOpt),
                              work.filePath(QStringLiteral("many.psim"))))
+            return 1;
+    }
+
+    if (const int recordPhones = parser.value(recordOpt).toInt(); recordPhones > 0) {
+        if (!recordingTable(recordPhones, seconds, rounds, parser.value(contentOpt),
+                            work.filePath(QStringLiteral("recording.psim"))))
             return 1;
     }
 

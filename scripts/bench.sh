@@ -89,4 +89,12 @@ VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_livelog"
   2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
   || echo "(bench_livelog failed: $?)"
 echo
+echo "## Recording every mirrored phone"
+echo
+# VAREL_BENCH_RECORD phones (40) mirrored, then all recorded; 0 skips the table.
+VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" --phones "" --main-phones "" \
+  --fanout "" --record "${VAREL_BENCH_RECORD:-40}" \
+  2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
+  || echo "(bench_mirror recording failed: $?)"
+echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

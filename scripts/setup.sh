@@ -19,6 +19,7 @@ PACKAGES=(
   openssl python3 unzip
   desktop-file-utils appstream dpkg-dev file
   libcpp-httplib-dev
+  ffmpeg
 )
 
 missing=()

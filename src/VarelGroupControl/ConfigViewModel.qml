@@ -94,6 +94,10 @@ Settings {
     property bool fleetAllowReboot: ConfigTable.defaults.fleetAllowReboot
     property int fleetStepsPerMinute: ConfigTable.defaults.fleetStepsPerMinute
 
+    // Screen recordings: an empty path means the videos folder's own folder.
+    property string recordPath: ConfigTable.defaults.recordPath
+    property string recordFileFormat: ConfigTable.defaults.recordFileFormat
+
     // Helpers are functions, not properties: every property of this object
     // is a stored key.
 

@@ -14,6 +14,7 @@
 #include "mirror/mirrormanager.h"
 #include "operations/operations.h"
 #include "operator/timedtaskviewmodel.h"
+#include "recording/recordingmanager.h"
 #include "services/adbcommandbridge.h"
 #include "services/languagemanagebridge.h"
 #include "services/nativedialogbridge.h"
@@ -177,6 +178,14 @@ fleet::FleetMonitor *existingFleetMonitor()
     return g_fleetMonitor;
 }
 
+recording::RecordingManager *recordings()
+{
+    static QPointer<recording::RecordingManager> manager;
+    if (!manager)
+        manager = new recording::RecordingManager(operations(), mirrorManager());
+    return manager;
+}
+
 void registerTypes()
 {
     registerActionTypes(kModule);
@@ -192,6 +201,7 @@ void registerTypes()
     registerOnlineTypes(kModule);
     registerOperationTypes(kModule);
     registerOperatorTypes(kModule);
+    registerRecordingTypes(kModule);
     registerRenderTypes(kModule);
     registerServiceTypes(kModule);
     registerWindowTypes(kModule);

@@ -50,6 +50,7 @@ void registerMirrorTypes(const char *module);
 void registerOnlineTypes(const char *module);
 void registerOperationTypes(const char *module);
 void registerOperatorTypes(const char *module);
+void registerRecordingTypes(const char *module);
 void registerRenderTypes(const char *module);
 void registerServiceTypes(const char *module);
 void registerWindowTypes(const char *module);

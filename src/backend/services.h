@@ -23,6 +23,9 @@ class AutomationControl;
 namespace fleet {
 class FleetMonitor;
 }
+namespace recording {
+class RecordingManager;
+}
 namespace operations {
 class Operations;
 }
@@ -63,5 +66,7 @@ automation::AutomationControl *automationControl();
 fleet::FleetMonitor *fleetMonitor();
 // That monitor if it was made, else null (a window's table does not make one).
 fleet::FleetMonitor *existingFleetMonitor();
+// The screen recordings, over the operations core and the mirror manager of the moment.
+recording::RecordingManager *recordings();
 
 } // namespace backend

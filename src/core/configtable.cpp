@@ -138,6 +138,8 @@ QVector<Entry> buildTable()
         number(Key::FleetStuckMinutes, "fleetStuckMinutes", 2),
         flag(Key::FleetAllowReboot, "fleetAllowReboot", false),
         number(Key::FleetStepsPerMinute, "fleetStepsPerMinute", 10),
+        text(Key::RecordPath, "recordPath"),                  // empty: the videos folder + "VarelGroupControl"
+        text(Key::RecordFileFormat, "recordFileFormat", "mp4"), // "mp4" (fragmented) or "mkv"
     };
     QVector<Entry> table(static_cast<int>(Key::Count));
     for (const Entry &row : rows) {

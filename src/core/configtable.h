@@ -102,6 +102,9 @@ enum class Key {
     FleetStuckMinutes,
     FleetAllowReboot,
     FleetStepsPerMinute,
+    // Screen recordings
+    RecordPath,
+    RecordFileFormat,
 
     Count
 };

@@ -1,5 +1,7 @@
 #include "demuxer.h"
 
+#include "recorder.h"
+
 #include <QDebug>
 #include <QtEndian>
 
@@ -11,6 +13,7 @@ extern "C" {
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -296,6 +299,7 @@ bool Demuxer::pushPacket(AVPacket *packet)
         }
         std::memcpy(m_pending->data + offset, packet->data, static_cast<size_t>(packet->size));
         if (isConfig) {
+            noteConfig(packet, true);
             emit getConfigFrame(packet);
             return true;
         }
@@ -313,15 +317,52 @@ bool Demuxer::pushPacket(AVPacket *packet)
         pending->pts = AV_NOPTS_VALUE;
         pending->dts = AV_NOPTS_VALUE;
         m_pending = std::move(pending);
+        noteConfig(packet, false);
         emit getConfigFrame(packet);
         return true;
     }
 
     parse(deliver);
     deliver->dts = deliver->pts;
+    tapFrame(deliver);
     emit getFrame(deliver);
     m_pending.reset();
     return true;
+}
+
+void Demuxer::setRecorder(std::shared_ptr<Recorder> recorder)
+{
+    std::lock_guard<std::mutex> locker(m_tapMutex);
+    m_recorder = std::move(recorder);
+    m_recorderFresh = true;
+}
+
+void Demuxer::noteConfig(const AVPacket *packet, bool follows)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(packet->data), packet->size);
+    if (follows)
+        m_lastConfig += bytes;
+    else
+        m_lastConfig = bytes;
+    m_configChanged = true;
+}
+
+void Demuxer::tapFrame(const AVPacket *packet)
+{
+    std::shared_ptr<Recorder> recorder;
+    bool fresh = false;
+    {
+        std::lock_guard<std::mutex> locker(m_tapMutex);
+        recorder = m_recorder;
+        fresh = std::exchange(m_recorderFresh, false);
+    }
+    if (!recorder)
+        return;
+    if (fresh || m_configChanged)
+        recorder->writeConfig(reinterpret_cast<const uint8_t *>(m_lastConfig.constData()), m_lastConfig.size(),
+                              m_frameSize);
+    m_configChanged = false;
+    recorder->writeVideo(packet);
 }
 
 void Demuxer::parse(AVPacket *packet)

@@ -11,9 +11,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace qsc {
+
+class Recorder;
 
 class Demuxer : public QThread
 {
@@ -46,6 +49,9 @@ public:
     bool startDecode();
     // Wakes a blocked read by shutting the socket down, then joins the thread.
     void stopDecode();
+    // Every frame from the next one on also goes to `recorder`, with the
+    // latest configuration first (null: none). Any thread.
+    void setRecorder(std::shared_ptr<Recorder> recorder);
 
 signals:
     // Emitted on the demuxer thread; the packet is valid only during the emission.
@@ -63,6 +69,8 @@ private:
     bool pushPacket(AVPacket *packet);
     void parse(AVPacket *packet);
     void releaseSocket();
+    void noteConfig(const AVPacket *packet, bool follows);
+    void tapFrame(const AVPacket *packet);
 
     QPointer<VideoSocket> m_videoSocket;
     QSize m_frameSize;
@@ -75,6 +83,13 @@ private:
     // Published after the thread's last emission: QThread::wait's own hand-off
     // is invisible to ThreadSanitizer, this one is not.
     std::atomic<bool> m_runDone{false};
+    // The recording tap: the pointer is swapped from the caller's thread.
+    std::mutex m_tapMutex;
+    std::shared_ptr<Recorder> m_recorder;
+    bool m_recorderFresh = false;
+    // Demuxer thread only: the last configuration, for a recorder attached later.
+    QByteArray m_lastConfig;
+    bool m_configChanged = false;
 };
 
 } // namespace qsc

@@ -200,4 +200,67 @@
             <translation>No file given</translation>
         </message>
     </context>
+    <context>
+        <name>recording::RecordingManager</name>
+        <message>
+            <source>磁盘已满</source>
+            <translation>the disk is full</translation>
+        </message>
+        <message>
+            <source>文件夹无法写入</source>
+            <translation>the folder cannot be written</translation>
+        </message>
+        <message>
+            <source>文件夹不存在</source>
+            <translation>the folder does not exist</translation>
+        </message>
+        <message>
+            <source>录制文件写入出错（%1）</source>
+            <translation>the recording could not be written (%1)</translation>
+        </message>
+        <message>
+            <source>开始录制</source>
+            <translation>Start recording</translation>
+        </message>
+        <message>
+            <source>停止录制</source>
+            <translation>Stop recording</translation>
+        </message>
+        <message>
+            <source>录制已不可用</source>
+            <translation>recording is not available</translation>
+        </message>
+        <message>
+            <source>已在录制</source>
+            <translation>already recording</translation>
+        </message>
+        <message>
+            <source>未在投屏，无法录制</source>
+            <translation>not mirroring, cannot record</translation>
+        </message>
+        <message>
+            <source>无法创建录制文件夹 %1</source>
+            <translation>cannot create the recording folder %1</translation>
+        </message>
+        <message>
+            <source>未在录制</source>
+            <translation>not recording</translation>
+        </message>
+        <message>
+            <source>无法写入 %1：%2</source>
+            <translation>cannot write %1: %2</translation>
+        </message>
+        <message>
+            <source>尚未收到关键帧，文件为空</source>
+            <translation>no key frame arrived yet, the file is empty</translation>
+        </message>
+        <message>
+            <source>投屏已结束且未恢复</source>
+            <translation>mirroring ended and did not come back</translation>
+        </message>
+        <message>
+            <source>新的录制文件无法写入：%1</source>
+            <translation>the next recording file cannot be written: %1</translation>
+        </message>
+    </context>
 </TS>

@@ -727,6 +727,30 @@
         <source>Files</source>
         <translation>文件</translation>
     </message>
+    <message>
+        <source>Screen recording</source>
+        <translation>屏幕录制</translation>
+    </message>
+    <message>
+        <source>Stop recording this phone</source>
+        <translation>停止录制此手机</translation>
+    </message>
+    <message>
+        <source>Record this phone</source>
+        <translation>录制此手机</translation>
+    </message>
+    <message>
+        <source>Record selected phones</source>
+        <translation>录制选中的手机</translation>
+    </message>
+    <message>
+        <source>Stop recording selected phones</source>
+        <translation>停止录制选中的手机</translation>
+    </message>
+    <message>
+        <source>Recording of %1 stopped: %2</source>
+        <translation>%1 的录制已停止：%2</translation>
+    </message>
 </context>
 <context>
     <name>DeviceTile</name>
@@ -1796,6 +1820,10 @@
         <source>Collect logs</source>
         <translation>收集日志</translation>
     </message>
+    <message>
+        <source>Record</source>
+        <translation>录制</translation>
+    </message>
 </context>
 <context>
     <name>MirrorSettingMenu</name>
@@ -2109,6 +2137,52 @@
     <message>
         <source>无法创建文件夹：%1</source>
         <translation>无法创建文件夹：%1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingMark</name>
+    <message>
+        <source>REC (waiting)</source>
+        <translation>录制（等待中）</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>录制</translation>
+    </message>
+    <message>
+        <source>Recording stopped: %1</source>
+        <translation>录制已停止：%1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingSection</name>
+    <message>
+        <source>MP4 (fragmented)</source>
+        <translation>MP4（分段）</translation>
+    </message>
+    <message>
+        <source>Matroska (MKV)</source>
+        <translation>Matroska（MKV）</translation>
+    </message>
+    <message>
+        <source>Screen recording</source>
+        <translation>屏幕录制</translation>
+    </message>
+    <message>
+        <source>Recording path</source>
+        <translation>录制路径</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>更改</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Recording format</source>
+        <translation>录制格式</translation>
     </message>
 </context>
 <context>
@@ -2819,6 +2893,14 @@
     <message>
         <source>Files</source>
         <translation>文件</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>Record screen</source>
+        <translation>录制屏幕</translation>
     </message>
 </context>
 <context>
@@ -3608,6 +3690,69 @@
     <message>
         <source> open wifi adb failed:</source>
         <translation> 开启无线 adb 失败：</translation>
+    </message>
+</context>
+<context>
+    <name>recording::RecordingManager</name>
+    <message>
+        <source>磁盘已满</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>文件夹无法写入</source>
+        <translation>文件夹无法写入</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>文件夹不存在</translation>
+    </message>
+    <message>
+        <source>录制文件写入出错（%1）</source>
+        <translation>录制文件写入出错（%1）</translation>
+    </message>
+    <message>
+        <source>开始录制</source>
+        <translation>开始录制</translation>
+    </message>
+    <message>
+        <source>停止录制</source>
+        <translation>停止录制</translation>
+    </message>
+    <message>
+        <source>录制已不可用</source>
+        <translation>录制已不可用</translation>
+    </message>
+    <message>
+        <source>已在录制</source>
+        <translation>已在录制</translation>
+    </message>
+    <message>
+        <source>未在投屏，无法录制</source>
+        <translation>未在投屏，无法录制</translation>
+    </message>
+    <message>
+        <source>无法创建录制文件夹 %1</source>
+        <translation>无法创建录制文件夹 %1</translation>
+    </message>
+    <message>
+        <source>未在录制</source>
+        <translation>未在录制</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>尚未收到关键帧，文件为空</source>
+        <translation>尚未收到关键帧，文件为空</translation>
+    </message>
+    <message>
+        <source>投屏已结束且未恢复</source>
+        <translation>投屏已结束且未恢复</translation>
+    </message>
+    <message>
+        <source>新的录制文件无法写入：%1</source>
+        <translation>新的录制文件无法写入：%1</translation>
     </message>
 </context>
 </TS>

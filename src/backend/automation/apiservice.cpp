@@ -8,6 +8,7 @@
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
 #include "logs/logcollection.h"
+#include "recording/recordingmanager.h"
 #include "devicelist/groupviewmodelbridge.h"
 #include "devicelist/qmldevice.h"
 #include "devicelist/scriptlines.h"
@@ -631,7 +632,8 @@ ApiReply ApiService::startJob(const QJsonObject &body)
         QStringLiteral("shell"),    QStringLiteral("commands"),  QStringLiteral("script"),
         QStringLiteral("push"),     QStringLiteral("install"),   QStringLiteral("app-launch"),
         QStringLiteral("app-stop"), QStringLiteral("app-clear"), QStringLiteral("app-uninstall"),
-        QStringLiteral("action"),   QStringLiteral("reboot"),    QStringLiteral("collect-logs")};
+        QStringLiteral("action"),   QStringLiteral("reboot"),    QStringLiteral("collect-logs"),
+        QStringLiteral("record-start"), QStringLiteral("record-stop")};
     if (!kKinds.contains(kind))
         return ApiReply::error(400, QStringLiteral("kind must be one of %1").arg(kKinds.join(QStringLiteral(", "))),
                                QStringLiteral("kind"));
@@ -765,6 +767,13 @@ ApiReply ApiService::startJob(const QJsonObject &body)
     if (serials.isEmpty())
         return problem;
 
+    if (kind == QLatin1String("record-start") || kind == QLatin1String("record-stop")) {
+        recording::RecordingManager *recordings = backend::recordings();
+        operations::Job *job = kind == QLatin1String("record-start") ? recordings->start(serials) : recordings->stop(serials);
+        if (!job)
+            return ApiReply::error(500, QStringLiteral("the console made no job for this request"));
+        return ApiReply::json(202, jobJson(job, true));
+    }
     if (kind == QLatin1String("collect-logs")) {
         const logs::Collection run = logs::collectLogs(backend::operations(), serials, logRoot,
                                                        body.value(QStringLiteral("bugReport")).toBool());

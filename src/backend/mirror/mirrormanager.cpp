@@ -740,6 +740,14 @@ void MirrorManager::setTileInView(const QString &serial, bool inView)
     m_thumbs.update(serial, factsOf(serial), m_clock.elapsed());
 }
 
+void MirrorManager::setInUse(const QString &serial, bool inUse)
+{
+    if (serial.isEmpty() || known(serial).inUse == inUse)
+        return;
+    entry(serial).inUse = inUse;
+    m_thumbs.update(serial, factsOf(serial), m_clock.elapsed());
+}
+
 bool MirrorManager::isThumbnail(const QString &serial) const
 {
     return isMirroring(serial) && m_thumbs.running(serial) == ThumbnailPolicy::Thumbnail;
@@ -751,7 +759,7 @@ ThumbnailPolicy::Facts MirrorManager::factsOf(const QString &serial) const
     facts.inView = known(serial).inView;
     facts.host = isHost(serial);
     const QmlDevice *device = m_deviceList->getBySerial(serial);
-    facts.windowOpen = device && (device->singleWindow() || device->hostControl());
+    facts.windowOpen = (device && (device->singleWindow() || device->hostControl())) || known(serial).inUse;
     return facts;
 }
 

@@ -104,6 +104,9 @@ public:
     void setLowerQualityOutOfView(bool on);
     Q_INVOKABLE void setTileInView(const QString &serial, bool inView);
     bool isThumbnail(const QString &serial) const;
+    // A phone held in use by something else (a recording) keeps its grid
+    // quality while out of view, as a phone with a device window does.
+    void setInUse(const QString &serial, bool inUse);
     // Grid sessions of the phone that connected after its first.
     Q_INVOKABLE int restartsOf(const QString &serial) const { return qMax(0, known(serial).sessionCount - 1); }
 
@@ -159,6 +162,7 @@ private:
         bool singleStarting = false;
         bool stoppedByUser = false;
         bool inView = false;
+        bool inUse = false;
         // Stopped for a restart at another quality, not connected yet.
         bool switching = false;
         qint64 startAttemptAt = -1;

@@ -32,6 +32,10 @@ struct Step
     QString tag;
     // The step that follows, made from this one's answer; the unit ends when it is empty.
     std::function<Step(const QString &output, bool success)> then;
+    // Work done inside the console instead of an adb command (a recording's
+    // start or stop): it calls `done` once, with its outcome text.
+    using Done = std::function<void(const QString &output, bool success)>;
+    std::function<void(const QString &serial, const Done &done)> local;
 
     // The whole adb argument list for `serial` (no "-s" when empty).
     QStringList commandLine(const QString &serial) const;

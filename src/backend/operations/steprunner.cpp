@@ -3,6 +3,7 @@
 #include "childprocess.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -28,6 +29,23 @@ StepRunner::~StepRunner()
 
 void StepRunner::start(const QString &adbPath)
 {
+    if (m_step.local) {
+        // Reported from the event loop, as a child's end would be: the job
+        // never hears of a step inside its own call to start it.
+        QPointer<StepRunner> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || self->m_reported)
+                return;
+            self->m_step.local(self->m_serial, [self](const QString &output, bool success) {
+                if (!self || self->m_reported)
+                    return;
+                self->m_output = output;
+                self->report(success);
+                self->release();
+            });
+        });
+        return;
+    }
     const QStringList args = m_step.commandLine(m_serial);
     qInfo().noquote() << "[adbcmd]" << args.join(QLatin1Char(' '));
     if (m_step.timeoutMs > 0) {

@@ -41,6 +41,22 @@ Row {
     // A script menu was used with no phone selected.
     signal selectTipRequested()
 
+    // The selected phones' recordings: stopped when every one records, else started.
+    function toggleRecording() {
+        var serials = DeviceListViewModel.selectedSerials
+        if (serials.length === 0) {
+            selectTipRequested()
+            return
+        }
+        var all = true
+        for (var i = 0; i < serials.length; ++i)
+            all = all && Recording.isRecording(serials[i])
+        if (all)
+            Recording.stopRecording(serials)
+        else
+            Recording.startRecording(serials)
+    }
+
     function refreshSelectBoxes() {
         selectAllBox.checked = isSelectedAll(true)
         deselectAllBox.checked = isSelectedAll(false)
@@ -82,7 +98,8 @@ Row {
             { id: "adbScript", text: QT_TR_NOOP("Adb script"), width: 84 },
             { id: "autoJsScript", text: QT_TR_NOOP("Auto.js script"), width: 96 },
             { id: "healthOverlay", text: QT_TR_NOOP("Stream health"), width: 96, toggles: true },
-            { id: "collectLogs", text: QT_TR_NOOP("Collect logs"), width: 84, acts: true }
+            { id: "collectLogs", text: QT_TR_NOOP("Collect logs"), width: 84, acts: true },
+            { id: "record", text: QT_TR_NOOP("Record"), width: 72, records: true }
         ]
         ToolBarButton {
             id: button
@@ -91,7 +108,8 @@ Row {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr(modelData.text)
             // An entry that toggles instead of opening a menu: the tiles' health figures.
-            onClicked: modelData.toggles ? MirrorStreams.healthOverlay = !MirrorStreams.healthOverlay
+            onClicked: modelData.records ? toolBar.toggleRecording()
+                       : modelData.toggles ? MirrorStreams.healthOverlay = !MirrorStreams.healthOverlay
                        : modelData.acts ? toolBar.actionRequested(modelData.id)
                                          : toolBar.menuRequested(modelData.id, button)
         }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
 import "GridLogic.js" as GridLogic
+import "../component"
 
 // One tile of the device grid: the surface and the strip with the number,
 // the name, the host-control button and the window button.
@@ -109,6 +110,15 @@ Item {
                 device: tile.device
                 hovered: tile.hovered
                 z: 20
+            }
+
+            RecordingMark {
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.margins: 4
+                maxWidth: parent.width - 8
+                z: 20
+                serial: tile.device ? tile.device.serial : ""
             }
 
             // The PC of a phone on another adb server, readable at a glance:

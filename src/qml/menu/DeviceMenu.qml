@@ -350,4 +350,44 @@ FluentMenu {
             }
         }
     }
+
+    // Screen recordings: this phone, or the selected phones.
+    FluentMenu {
+        id: recordMenu
+        objectName: "recordMenu"
+        title: qsTr("Screen recording")
+        width: Math.max(160 * root.menuScale, implicitWidth)
+        readonly property bool thisRecording: Recording.revision >= 0 && root.currentSerial.length > 0
+                                              && Recording.isRecording(root.currentSerial)
+        FluentMenuItem {
+            objectName: "menuRecordThisPhone"
+            text: recordMenu.thisRecording ? qsTr("Stop recording this phone") : qsTr("Record this phone")
+            enabled: root.currentSerial.length > 0
+            onTriggered: Recording.toggle(root.currentSerial)
+        }
+        FluentMenuItem {
+            objectName: "menuRecordSelected"
+            text: qsTr("Record selected phones")
+            onTriggered: if (root.hasSelection()) Recording.startRecording(root.selectedSerials())
+        }
+        FluentMenuItem {
+            objectName: "menuStopRecordingSelected"
+            text: qsTr("Stop recording selected phones")
+            onTriggered: if (root.hasSelection()) Recording.stopRecording(root.selectedSerials())
+        }
+    }
+    // Every start or stop, whoever asked (menu, tool bar, device window), reports here.
+    Connections {
+        target: Recording
+        function onOutcome(action, succeeded, failed, failures) {
+            if (failed > 0)
+                root.error(root.outcomeText(action, succeeded, 0, failed) + "\n" + failures)
+            else
+                root.info(root.outcomeText(action, succeeded, 0, failed))
+        }
+        function onRecordingEnded(serial, byUser, reason) {
+            if (!byUser)
+                root.error(qsTr("Recording of %1 stopped: %2").arg(serial).arg(reason))
+        }
+    }
 }

@@ -110,6 +110,18 @@ FluentFramelessWindow {
             configViewModel.screenshotPath = chosen
     }
 
+    // A folder chosen from `startPath`, handed to `onChosen`; a cancel changes nothing.
+    function chooseFolder(startPath, onChosen) {
+        var title = qsTr("Please choose a directory")
+        var chosen = folderPicker(title, startPath)
+        if (chosen === null) {
+            qtFolderDialog.choose(title, startPath, onChosen)
+            return
+        }
+        if (chosen && chosen.length > 0)
+            onChosen(chosen)
+    }
+
     QtFolderDialog { id: qtFolderDialog }
 
     width: 560
@@ -545,6 +557,14 @@ FluentFramelessWindow {
             }
 
             LogsSection { width: parent.width; configViewModel: settingWindow.configViewModel }
+
+            RecordingSection {
+                width: parent.width
+                configViewModel: settingWindow.configViewModel
+                chooseFolder: settingWindow.chooseFolder
+                openFolder: settingWindow.openFolder
+            }
+
             SetupSection { width: parent.width }
         }
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import UIBase 1.0
 import VarelGroupControl 1.0
+import "../component"
 import "../device"
 import "../menu"
 
@@ -331,6 +332,12 @@ FluentFramelessWindow {
                     text: deviceWindow.model && deviceWindow.model.connectType === DeviceViewModel.USB ? qsTr("USB") : qsTr("Wireless")
                 }
             }
+            RecordingMark {
+                anchors.verticalCenter: parent.verticalCenter
+                maxWidth: 150
+                wrapNotice: false
+                serial: deviceWindow.model ? deviceWindow.model.serial : ""
+            }
         }
 
         Row {
@@ -370,6 +377,24 @@ FluentFramelessWindow {
                 FluentToolTip { visible: filesButton.hovered; delay: 500; text: qsTr("Files") }
             }
             FluentIconButton {
+                id: recordButton
+                objectName: "windowRecordButton"
+                readonly property bool recording: Recording.revision >= 0 && deviceWindow.model !== null
+                                                  && Recording.isRecording(deviceWindow.model.serial)
+                width: 28
+                height: 28
+                iconSize: 16
+                enabled: deviceWindow.mirroring || recording
+                iconColor: recording ? "#e81123" : (enabled ? FluentTheme.text : FluentTheme.textDisabled)
+                iconCode: FluentIconGlyph.fromCodePoint(recording ? 0xE71A : 0xE714)
+                onClicked: if (deviceWindow.model) Recording.toggle(deviceWindow.model.serial)
+                FluentToolTip {
+                    visible: recordButton.hovered
+                    delay: 500
+                    text: recordButton.recording ? qsTr("Stop recording") : qsTr("Record screen")
+                }
+            }
+            FluentIconButton {
                 id: passwordMenuButton
                 objectName: "passwordMenuButton"
                 width: 28
@@ -389,6 +414,14 @@ FluentFramelessWindow {
                 iconCode: FluentIconGlyph.fromCodePoint(0xE8BB)
                 onClicked: deviceWindow.closeByUser()
             }
+        }
+    }
+
+    Connections {
+        target: Recording
+        function onRefused(serial, text) {
+            if (deviceWindow.model && serial === deviceWindow.model.serial)
+                windowToast.showError(text)
         }
     }
 

@@ -298,6 +298,12 @@ StreamTotals Device::takeStreamTotals()
     return totals;
 }
 
+void Device::setRecorder(std::shared_ptr<Recorder> recorder)
+{
+    if (m_demuxer)
+        m_demuxer->setRecorder(std::move(recorder));
+}
+
 bool Device::canControl() const
 {
     return !isCameraMode() && m_controller;

@@ -84,6 +84,7 @@ public:
     QString key() const;
     // "<serial>_yyyyMMdd_hhmmss_zzz" with ':' and '.' made '_', for saved files.
     StreamTotals takeStreamTotals() override;
+    void setRecorder(std::shared_ptr<Recorder> recorder) override;
 
     static QString timestampedName(const QString &serial, const QDateTime &when);
 

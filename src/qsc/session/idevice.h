@@ -8,6 +8,8 @@
 
 #include "streamtotals.h"
 
+#include <memory>
+
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -15,6 +17,7 @@ class QWheelEvent;
 namespace qsc {
 
 class DeviceObserver;
+class Recorder;
 struct DeviceParams;
 
 class IDevice : public QObject
@@ -76,6 +79,8 @@ public:
     virtual bool isCurrentCustomKeymap() = 0;
     // The video stream's totals; its latencies are handed out once.
     virtual StreamTotals takeStreamTotals() = 0;
+    // The video's packets also go to `recorder` from the next frame on (null: no longer).
+    virtual void setRecorder(std::shared_ptr<Recorder> recorder) { Q_UNUSED(recorder) }
 
 signals:
     void deviceConnected(bool success, const QString &serial, const QString &deviceName, const QSize &size);

@@ -412,6 +412,11 @@ private slots:
         QTest::newRow("action") << QJsonObject{{"kind", "action"}, {"action", "screen-on"}} << allOk << ""
                                 << ""
                                 << "";
+        // The interface reaches the recordings' job; phones that do not mirror say why they cannot be recorded.
+        QTest::newRow("record phones not mirrored") << QJsonObject{{"kind", "record-start"}}
+                                                    << repeated(QStringLiteral("failed")) << ""
+                                                    << ""
+                                                    << "";
     }
     void jobs()
     {

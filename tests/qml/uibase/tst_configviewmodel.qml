@@ -126,7 +126,7 @@ TestCase {
                 compare(config[name], defaults[name], name)
             ++checked
         }
-        compare(checked, 69)
+        compare(checked, 71)
     }
 
     function test_freshStorePaths() {
