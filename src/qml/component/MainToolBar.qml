@@ -8,8 +8,11 @@ import "../menu"
 // The main window's tool bar: the sidebar switch, the menu buttons, the
 // frameless switch of the device windows, and the boxes that select or
 // deselect every phone shown. It owns the two script menus; the window places them.
-Row {
+// A window too narrow for one row wraps the rest into a second (every slot is
+// one row high), so no entry is ever cut off.
+Flow {
     id: toolBar
+    width: parent ? parent.width : implicitWidth
 
     // The switch's slot is as wide as the sidebar below it while that is shown.
     property bool sidebarShown: false
@@ -69,12 +72,12 @@ Row {
             selectAllRequested(select)
     }
 
-    height: 32
+    readonly property int rowHeight: 32
     spacing: 8
 
     Item {
         width: toolBar.sidebarShown ? toolBar.sidebarWidth + 6 : sidebarSwitch.width + 6
-        height: parent.height
+        height: toolBar.rowHeight
         FluentSwitch {
             id: sidebarSwitch
             objectName: "sidebarSwitch"
@@ -101,40 +104,56 @@ Row {
             { id: "collectLogs", text: QT_TR_NOOP("Collect logs"), width: 84, acts: true },
             { id: "record", text: QT_TR_NOOP("Record"), width: 72, records: true }
         ]
-        ToolBarButton {
-            id: button
-            objectName: modelData.id + "Button"
-            width: modelData.width || implicitWidth
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr(modelData.text)
-            // An entry that toggles instead of opening a menu: the tiles' health figures.
-            onClicked: modelData.records ? toolBar.toggleRecording()
-                       : modelData.toggles ? MirrorStreams.healthOverlay = !MirrorStreams.healthOverlay
-                       : modelData.acts ? toolBar.actionRequested(modelData.id)
-                                         : toolBar.menuRequested(modelData.id, button)
+        Item {
+            width: button.width
+            height: toolBar.rowHeight
+            ToolBarButton {
+                id: button
+                objectName: modelData.id + "Button"
+                width: modelData.width || implicitWidth
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr(modelData.text)
+                // An entry that toggles instead of opening a menu: the tiles' health figures.
+                onClicked: modelData.records ? toolBar.toggleRecording()
+                           : modelData.toggles ? MirrorStreams.healthOverlay = !MirrorStreams.healthOverlay
+                           : modelData.acts ? toolBar.actionRequested(modelData.id)
+                                             : toolBar.menuRequested(modelData.id, button)
+            }
         }
     }
-    FluentCheckBox {
-        id: selectAllBox
-        objectName: "selectAllBox"
-        anchors.verticalCenter: parent.verticalCenter
-        text: qsTr("Select all")
-        onReleased: toolBar.selectBoxReleased(selectAllBox, true)
+    Item {
+        width: selectAllBox.width
+        height: toolBar.rowHeight
+        FluentCheckBox {
+            id: selectAllBox
+            objectName: "selectAllBox"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Select all")
+            onReleased: toolBar.selectBoxReleased(selectAllBox, true)
+        }
     }
-    FluentCheckBox {
-        id: deselectAllBox
-        objectName: "deselectAllBox"
-        anchors.verticalCenter: parent.verticalCenter
-        text: qsTr("Deselect all")
-        onReleased: toolBar.selectBoxReleased(deselectAllBox, false)
+    Item {
+        width: deselectAllBox.width
+        height: toolBar.rowHeight
+        FluentCheckBox {
+            id: deselectAllBox
+            objectName: "deselectAllBox"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Deselect all")
+            onReleased: toolBar.selectBoxReleased(deselectAllBox, false)
+        }
     }
-    FluentCheckBox {
-        id: framelessBox
-        objectName: "singleWindowFramelessBox"
-        anchors.verticalCenter: parent.verticalCenter
-        text: qsTr("Single window frameless")
-        checked: toolBar.framelessState
-        onClicked: toolBar.framelessToggled(checked)
+    Item {
+        width: framelessBox.width
+        height: toolBar.rowHeight
+        FluentCheckBox {
+            id: framelessBox
+            objectName: "singleWindowFramelessBox"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Single window frameless")
+            checked: toolBar.framelessState
+            onClicked: toolBar.framelessToggled(checked)
+        }
     }
 
     // Placed in window coordinates, like the window's own menus.
