@@ -42,6 +42,9 @@ const char kUsage[] = "Usage: varelctl [--url URL] [--token TOKEN] [--json] [--t
                       "  install TARGETS APK...                   install packages\n"
                       "  screenshot TARGETS [--out FOLDER]        save each phone's picture as ID.png\n"
                       "  tap TARGETS X Y | swipe TARGETS X1 Y1 X2 Y2 [MS] | key TARGETS KEY | text TARGETS TEXT\n"
+                      "  resolution TARGETS WxH [DPI] | resolution TARGETS reset   set or reset the screen size\n"
+                      "  distribute TARGETS lines|paragraphs|numbered FILE   type a piece of FILE (- for stdin) "
+                      "on each phone\n"
                       "  mirror TARGETS start|stop                start or stop mirroring\n"
                       "  jobs                                     list the jobs\n"
                       "  wait JOB                                 wait for a job and show its outcome\n"
@@ -534,6 +537,43 @@ int Ctl::run()
         if (!ok(a))
             return refusal(a);
         return m_o.noWait ? AllSucceeded : waitJob(a.json().value(QStringLiteral("id")).toString());
+    }
+    if (command == QLatin1String("resolution") || command == QLatin1String("distribute")) {
+        QJsonObject targets;
+        if (!takeTargets(&targets, &error)) {
+            complain(error);
+            return Usage;
+        }
+        const QStringList w = rest();
+        QJsonObject body{{QStringLiteral("kind"), command == QLatin1String("resolution")
+                                                      ? QStringLiteral("resolution")
+                                                      : QStringLiteral("text-distribute")},
+                         {QStringLiteral("targets"), targets}};
+        static const QRegularExpression kSize(QStringLiteral("^(\\d+)x(\\d+)$"));
+        const QRegularExpressionMatch size = kSize.match(w.value(0));
+        if (command == QLatin1String("resolution") && w == QStringList{QStringLiteral("reset")}) {
+            body.insert(QStringLiteral("reset"), true);
+        } else if (command == QLatin1String("resolution") && size.hasMatch() && w.size() <= 2) {
+            body.insert(QStringLiteral("width"), size.captured(1).toInt());
+            body.insert(QStringLiteral("height"), size.captured(2).toInt());
+            // A density that is no number goes as 0, which the console refuses by name.
+            if (w.size() == 2)
+                body.insert(QStringLiteral("density"), w[1].toInt());
+        } else if (command == QLatin1String("distribute") && w.size() == 2) {
+            QFile file(w[1]);
+            const bool opened =
+                w[1] == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+            if (!opened) {
+                complain(QStringLiteral("cannot read %1").arg(w[1]));
+                return Usage;
+            }
+            body.insert(QStringLiteral("mode"), w[0]);
+            body.insert(QStringLiteral("text"), QString::fromUtf8(file.readAll()));
+        } else {
+            complain(QStringLiteral("%1: wrong values (see varelctl --help)").arg(command));
+            return Usage;
+        }
+        return startJob(body);
     }
     if (command == QLatin1String("mirror")) {
         QJsonObject targets;

@@ -6,7 +6,7 @@ _varelctl()
         cur="${COMP_WORDS[COMP_CWORD]}"
         prev="${COMP_WORDS[COMP_CWORD-1]}"
     }
-    local commands="devices groups group shell push install screenshot tap swipe key text mirror jobs wait cancel"
+    local commands="devices groups group shell push install screenshot tap swipe key text resolution distribute mirror jobs wait cancel"
     local options="--url --token --json --timeout --no-wait --upload --all --selected --group --state --to --out --help"
     case "$prev" in
         --url|--token|--timeout|--group|--to)
@@ -34,6 +34,8 @@ _varelctl()
         COMPREPLY=($(compgen -f -- "$cur"))
     elif [[ "$command" == group ]]; then
         COMPREPLY=($(compgen -W "create delete add" -- "$cur"))
+    elif [[ "$command" == distribute ]]; then
+        COMPREPLY=($(compgen -W "lines paragraphs numbered" -- "$cur") $(compgen -f -- "$cur"))
     elif [[ "$command" == mirror ]]; then
         COMPREPLY=($(compgen -W "start stop" -- "$cur"))
     fi

@@ -3,24 +3,25 @@
 #include "actions/varelactions.h"
 #include "apps/appmanagerbridge.h"
 #include "batch/batchresultmodel.h"
-#include "services.h"
 #include "configtable.h"
 #include "devicelist/devicelistmodel.h"
 #include "devicelist/devicelistviewmodelbridge.h"
-#include "logs/logcollection.h"
-#include "recording/recordingmanager.h"
 #include "devicelist/groupviewmodelbridge.h"
 #include "devicelist/qmldevice.h"
 #include "devicelist/scriptlines.h"
 #include "discovery/devicemanager.h"
+#include "logs/logcollection.h"
 #include "mirror/mirrormanager.h"
 #include "operations/commandunits.h"
 #include "operations/job.h"
 #include "operations/operations.h"
 #include "operations/pushinstall.h"
 #include "operator/shellviewmodel.h"
+#include "operator/textdistributeviewmodel.h"
 #include "operator/textsender.h"
+#include "recording/recordingmanager.h"
 #include "render/qmlvideorenderer.h"
+#include "services.h"
 #include "services/adbcommandbridge.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace automation {
 
@@ -114,6 +117,12 @@ bool isPlainFileName(const QString &name)
            !name.contains(QLatin1Char(':'));
 }
 
+// A whole number from `low` to `high` (a JSON number with no fraction).
+bool isWholeIn(const QJsonValue &v, int low, int high)
+{
+    return v.isDouble() && v.toDouble() == double(v.toInt()) && v.toInt() >= low && v.toInt() <= high;
+}
+
 bool isOnline(const QmlDevice *d)
 {
     const int s = d->deviceState();
@@ -191,6 +200,19 @@ const QVector<Route> &ApiService::routes()
         {"GET", "/api/v1/events"},
     };
     return table;
+}
+
+const QStringList &ApiService::jobKinds()
+{
+    static const QStringList kinds{QStringLiteral("shell"),           QStringLiteral("commands"),
+                                   QStringLiteral("script"),          QStringLiteral("push"),
+                                   QStringLiteral("install"),         QStringLiteral("app-launch"),
+                                   QStringLiteral("app-stop"),        QStringLiteral("app-clear"),
+                                   QStringLiteral("app-uninstall"),   QStringLiteral("action"),
+                                   QStringLiteral("reboot"),          QStringLiteral("collect-logs"),
+                                   QStringLiteral("text-distribute"), QStringLiteral("resolution"),
+                                   QStringLiteral("record-start"),    QStringLiteral("record-stop")};
+    return kinds;
 }
 
 ApiService::ApiService(EventHub *events, QObject *parent)
@@ -432,7 +454,7 @@ QString ApiService::groupName(int id) const
     return id > 0 ? groups()->getGroupName(id) : QString();
 }
 
-QStringList ApiService::resolveTargets(const QJsonValue &value, ApiReply *problem) const
+QStringList ApiService::resolveTargets(const QJsonValue &value, ApiReply *problem, bool withOffline) const
 {
     const QString field = QStringLiteral("targets");
     if (!value.isObject()) {
@@ -469,17 +491,17 @@ QStringList ApiService::resolveTargets(const QJsonValue &value, ApiReply *proble
             return {};
         }
         for (const QmlDevice *d : all) {
-            if (d->groupId() == group && isOnline(d))
+            if (d->groupId() == group && (withOffline || isOnline(d)))
                 serials << d->serial();
         }
     } else if (t.value(QStringLiteral("selected")).toBool()) {
         for (const QmlDevice *d : all) {
-            if (d->select() && isOnline(d))
+            if (d->select() && (withOffline || isOnline(d)))
                 serials << d->serial();
         }
     } else if (t.value(QStringLiteral("all")).toBool()) {
         for (const QmlDevice *d : all) {
-            if (isOnline(d))
+            if (withOffline || isOnline(d))
                 serials << d->serial();
         }
     } else {
@@ -489,7 +511,10 @@ QStringList ApiService::resolveTargets(const QJsonValue &value, ApiReply *proble
     }
     serials.removeDuplicates();
     if (serials.isEmpty())
-        *problem = ApiReply::error(400, QStringLiteral("targets: no connected phone among them"), field);
+        *problem = ApiReply::error(400,
+                                   withOffline ? QStringLiteral("targets: no phone among them")
+                                               : QStringLiteral("targets: no connected phone among them"),
+                                   field);
     return serials;
 }
 
@@ -628,12 +653,7 @@ operations::Job *ApiService::captureJob(const std::function<void()> &call)
 ApiReply ApiService::startJob(const QJsonObject &body)
 {
     const QString kind = body.value(QStringLiteral("kind")).toString();
-    static const QStringList kKinds{
-        QStringLiteral("shell"),    QStringLiteral("commands"),  QStringLiteral("script"),
-        QStringLiteral("push"),     QStringLiteral("install"),   QStringLiteral("app-launch"),
-        QStringLiteral("app-stop"), QStringLiteral("app-clear"), QStringLiteral("app-uninstall"),
-        QStringLiteral("action"),   QStringLiteral("reboot"),    QStringLiteral("collect-logs"),
-        QStringLiteral("record-start"), QStringLiteral("record-stop")};
+    const QStringList &kKinds = jobKinds();
     if (!kKinds.contains(kind))
         return ApiReply::error(400, QStringLiteral("kind must be one of %1").arg(kKinds.join(QStringLiteral(", "))),
                                QStringLiteral("kind"));
@@ -676,6 +696,94 @@ ApiReply ApiService::startJob(const QJsonObject &body)
             return ApiReply::error(400, QStringLiteral("the script has no command"),
                                    path.isEmpty() ? QStringLiteral("text") : QStringLiteral("path"));
         commands = script.commands;
+    } else if (kind == QLatin1String("resolution")) {
+        // The phone-parameters popup's request: a size with an optional density, or the phone's own size back.
+        const QJsonValue reset = body.value(QStringLiteral("reset"));
+        if (!reset.isUndefined() && !reset.isBool())
+            return ApiReply::error(400, QStringLiteral("reset must be true or false"), QStringLiteral("reset"));
+        const bool original = reset.toBool();
+        int size[2] = {0, 0};
+        const char *const kSizeFields[] = {"width", "height"};
+        for (int i = 0; i < 2; ++i) {
+            const QJsonValue v = body.value(QLatin1String(kSizeFields[i]));
+            if (original ? !v.isUndefined() : !isWholeIn(v, 1, kMaxScreenValue))
+                return ApiReply::error(400,
+                                       original ? QStringLiteral("%1 goes with no reset").arg(kSizeFields[i])
+                                                : QStringLiteral("%1 must be a whole number from 1 to %2")
+                                                      .arg(kSizeFields[i])
+                                                      .arg(kMaxScreenValue),
+                                       QLatin1String(kSizeFields[i]));
+            size[i] = v.toInt();
+        }
+        const QJsonValue density = body.value(QStringLiteral("density"));
+        if (original && !density.isUndefined())
+            return ApiReply::error(400, QStringLiteral("a reset leaves the density alone: give density with a size"),
+                                   QStringLiteral("density"));
+        if (!density.isUndefined() && !isWholeIn(density, 1, kMaxScreenValue))
+            return ApiReply::error(400,
+                                   QStringLiteral("density must be a whole number from 1 to %1").arg(kMaxScreenValue),
+                                   QStringLiteral("density"));
+        commands = DeviceListViewModelBridge::resolutionCommands(size[0], size[1], original, density.toInt());
+    }
+    // Text distribution: the window's modes over one input, each phone its own piece.
+    int textMode = -1;
+    QString textInput;
+    QString separator;
+    int column = -1;
+    if (kind == QLatin1String("text-distribute")) {
+        // In TextDistributeViewModel::Mode order.
+        static const QStringList kModes{QStringLiteral("lines"), QStringLiteral("paragraphs"),
+                                        QStringLiteral("numbered")};
+        const QJsonValue mode = body.value(QStringLiteral("mode"));
+        textMode = mode.isUndefined() ? int(TextDistributeViewModel::SingleLine) : kModes.indexOf(mode.toString());
+        if (textMode < 0)
+            return ApiReply::error(400, QStringLiteral("mode must be one of %1").arg(kModes.join(QStringLiteral(", "))),
+                                   QStringLiteral("mode"));
+        const QJsonValue text = body.value(QStringLiteral("text"));
+        textInput = text.toString();
+        if (!text.isString() || textInput.trimmed().isEmpty() || textInput.size() > kMaxDistributedChars)
+            return ApiReply::error(
+                400, QStringLiteral("text must be a text of 1 to %1 characters").arg(kMaxDistributedChars),
+                QStringLiteral("text"));
+        const QJsonValue sep = body.value(QStringLiteral("separator"));
+        const QJsonValue col = body.value(QStringLiteral("column"));
+        if (!sep.isUndefined() && (!sep.isString() || textMode != TextDistributeViewModel::SingleLine))
+            return ApiReply::error(400, QStringLiteral("separator must be a text, for the lines mode"),
+                                   QStringLiteral("separator"));
+        separator = sep.toString();
+        if (!col.isUndefined()) {
+            if (textMode != TextDistributeViewModel::SingleLine ||
+                !isWholeIn(col, 1, TextDistributeViewModel::kColumns))
+                return ApiReply::error(
+                    400,
+                    QStringLiteral("column must be 1 to %1, for the lines mode").arg(TextDistributeViewModel::kColumns),
+                    QStringLiteral("column"));
+            if (separator.isEmpty())
+                return ApiReply::error(400, QStringLiteral("a column needs a separator that is not empty"),
+                                       QStringLiteral("separator"));
+            column = col.toInt() - 1;
+        }
+        QStringList pieces;
+        if (textMode == TextDistributeViewModel::Numbered) {
+            for (const TextDistributeViewModel::Message &m : TextDistributeViewModel::numberedMessages(textInput))
+                pieces << m.text;
+        } else {
+            pieces = textMode == TextDistributeViewModel::Paragraph
+                         ? TextDistributeViewModel::paragraphs(textInput)
+                         : TextDistributeViewModel::lineTexts(textInput, separator, column);
+        }
+        if (pieces.isEmpty())
+            return ApiReply::error(
+                400,
+                textMode == TextDistributeViewModel::Numbered
+                    ? QStringLiteral("text holds no message: each opens with #, a number and a space")
+                    : QStringLiteral("text holds no paragraph: each opens with ##"),
+                QStringLiteral("text"));
+        for (const QString &piece : pieces) {
+            if (piece.size() > kMaxTextChars)
+                return ApiReply::error(400, QStringLiteral("a phone's text is over %1 characters").arg(kMaxTextChars),
+                                       QStringLiteral("text"));
+        }
     }
     QString package;
     if (kind.startsWith(QLatin1String("app-"))) {
@@ -763,17 +871,21 @@ ApiReply ApiService::startJob(const QJsonObject &body)
             return ApiReply::error(400, QStringLiteral("bugReport must be true or false"), QStringLiteral("bugReport"));
     }
 
-    const QStringList serials = resolveTargets(body.value(QStringLiteral("targets")), &problem);
+    // Text distribution counts every phone of the targets, connected or not, so the pieces stay in line.
+    const QStringList serials = resolveTargets(body.value(QStringLiteral("targets")), &problem, textMode >= 0);
     if (serials.isEmpty())
         return problem;
 
     if (kind == QLatin1String("record-start") || kind == QLatin1String("record-stop")) {
         recording::RecordingManager *recordings = backend::recordings();
-        operations::Job *job = kind == QLatin1String("record-start") ? recordings->start(serials) : recordings->stop(serials);
+        operations::Job *job =
+            kind == QLatin1String("record-start") ? recordings->start(serials) : recordings->stop(serials);
         if (!job)
             return ApiReply::error(500, QStringLiteral("the console made no job for this request"));
         return ApiReply::json(202, jobJson(job, true));
     }
+    if (textMode >= 0)
+        return distributeText(serials, textMode, textInput, separator, column);
     if (kind == QLatin1String("collect-logs")) {
         const logs::Collection run = logs::collectLogs(backend::operations(), serials, logRoot,
                                                        body.value(QStringLiteral("bugReport")).toBool());
@@ -828,6 +940,59 @@ ApiReply ApiService::startJob(const QJsonObject &body)
     if (uploads)
         m_uploads.insert(job->id(), uploads);
     return ApiReply::json(202, jobJson(job, true));
+}
+
+ApiReply ApiService::distributeText(const QStringList &serials, int mode, const QString &input,
+                                    const QString &separator, int column)
+{
+    // The text-distribution window's order: the targets by their number in the grid.
+    QList<QmlDevice *> ordered;
+    for (const QString &serial : serials) {
+        if (QmlDevice *d = backend::sharedModel()->getBySerial(serial))
+            ordered << d;
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QmlDevice *a, const QmlDevice *b) { return a->number() < b->number(); });
+    const TextDistributeViewModel::Plan plan =
+        TextDistributeViewModel::plan(mode, input, separator, column, ordered, [&ordered](int number) {
+            const auto it = std::find_if(ordered.cbegin(), ordered.cend(),
+                                         [number](const QmlDevice *d) { return d->number() == number; });
+            return it == ordered.cend() ? nullptr : *it;
+        });
+    QVector<operations::Unit> units;
+    QJsonArray skipped;
+    for (const TextDistributeViewModel::Assignment &a : plan.assignments) {
+        const char *reason = !a.device             ? "missing"
+                             : !isOnline(a.device) ? "offline"
+                             : a.text.isEmpty()    ? "empty"
+                                                   : nullptr;
+        if (reason) {
+            skipped.append(QJsonObject{{QStringLiteral("number"), a.number},
+                                       {QStringLiteral("id"), a.device ? QJsonValue(a.device->serial()) : QJsonValue()},
+                                       {QStringLiteral("reason"), QLatin1String(reason)}});
+            continue;
+        }
+        // Two messages for one number: both typed, in order, in that phone's one row.
+        const operations::Unit unit =
+            operations::commandUnits({a.device->serial()}, TextSender::broadcastArguments(a.text)).first();
+        const auto same = std::find_if(units.begin(), units.end(),
+                                       [&unit](const operations::Unit &u) { return u.serial == unit.serial; });
+        if (same == units.end())
+            units << unit;
+        else
+            same->steps << unit.steps;
+    }
+    if (units.isEmpty())
+        return ApiReply::error(400, QStringLiteral("no connected phone among the targets gets a text"),
+                               QStringLiteral("targets"));
+    operations::Job *job = backend::adbCommandBridge()->createJob(QStringLiteral("text-distribute"),
+                                                                  QString::fromLatin1(kTag), units, true);
+    job->start();
+    QJsonObject reply = jobJson(job, true);
+    reply.insert(QStringLiteral("found"), plan.found);
+    reply.insert(QStringLiteral("unsent"), plan.unsent);
+    reply.insert(QStringLiteral("skipped"), skipped);
+    return ApiReply::json(202, reply);
 }
 
 ApiReply ApiService::listJobs() const
@@ -925,8 +1090,9 @@ ApiReply ApiService::input(const QJsonObject &body)
         args << QStringLiteral("keyevent") << key;
     } else if (action == QLatin1String("text")) {
         const QString text = body.value(QStringLiteral("text")).toString();
-        if (text.isEmpty() || text.size() > 4000)
-            return ApiReply::error(400, QStringLiteral("text must be 1 to 4000 characters"), QStringLiteral("text"));
+        if (text.isEmpty() || text.size() > kMaxTextChars)
+            return ApiReply::error(400, QStringLiteral("text must be 1 to %1 characters").arg(kMaxTextChars),
+                                   QStringLiteral("text"));
         // The text goes as data (Base64) to the companion's input method, never as phone shell syntax.
         args = TextSender::broadcastArguments(text);
     } else {

@@ -67,12 +67,19 @@ public:
     // The largest file a request may carry (decoded).
     static constexpr qint64 kMaxUploadBytes = 256LL * 1024 * 1024;
     static constexpr int kScreencapMs = 10000;
+    // The most one phone's text may hold (input and text distribution), and a distribution's whole input.
+    static constexpr int kMaxTextChars = 4000;
+    static constexpr int kMaxDistributedChars = 1000000;
+    // A screen size or density, as the phone-parameters popup takes them.
+    static constexpr int kMaxScreenValue = 99999;
 
     explicit ApiService(EventHub *events, QObject *parent = nullptr);
     ~ApiService() override;
 
     // Every route this service answers, for the server and the interface document's check.
     static const QVector<Route> &routes();
+    // The kinds a job request may name.
+    static const QStringList &jobKinds();
 
     // User-interface thread. `respond` is called exactly once, now or later
     // (a phone's own screen capture).
@@ -98,6 +105,9 @@ private:
     ApiReply createGroup(const QJsonObject &body);
     ApiReply deleteGroup(const QString &id);
     ApiReply startJob(const QJsonObject &body);
+    // Checked input: each target's piece of it as a job; the pieces no phone took are in the reply.
+    ApiReply distributeText(const QStringList &serials, int mode, const QString &input, const QString &separator,
+                            int column);
     ApiReply listJobs() const;
     ApiReply oneJob(const QString &id) const;
     ApiReply cancelJob(const QString &id);
@@ -107,7 +117,8 @@ private:
 
     QmlDevice *phoneById(const QString &id) const;
     // The phones a request names in "targets"; a problem names the field.
-    QStringList resolveTargets(const QJsonValue &targets, ApiReply *problem) const;
+    // With `withOffline`, groups, the selection and all keep the phones that are not connected.
+    QStringList resolveTargets(const QJsonValue &targets, ApiReply *problem, bool withOffline = false) const;
     // Group id by name or number; -1 when unknown.
     int groupIdOf(const QJsonValue &group) const;
     QString groupName(int id) const;

@@ -301,25 +301,36 @@ void DeviceListViewModelBridge::restartMirroringWithNewConfig()
         mirror->restartMirrorsWithNewConfig();
 }
 
-void DeviceListViewModelBridge::setResolutionSelectDevice(int w, int h, bool original, int dpi)
+QList<QStringList> DeviceListViewModelBridge::resolutionCommands(int w, int h, bool original, int dpi)
 {
-    QStringList args{QStringLiteral("shell"), QStringLiteral("wm"), QStringLiteral("size")};
+    QStringList size{QStringLiteral("shell"), QStringLiteral("wm"), QStringLiteral("size")};
     if (original) {
-        args << QStringLiteral("reset");
+        size << QStringLiteral("reset");
     } else {
         if (w <= 0 || h <= 0)
-            return;
-        args << QStringLiteral("%1x%2").arg(w).arg(h);
+            return {};
+        size << QStringLiteral("%1x%2").arg(w).arg(h);
     }
+    QList<QStringList> out{size};
+    // Restoring the phone's own size leaves its density alone.
+    if (!original && dpi > 0)
+        out << QStringList{QStringLiteral("shell"), QStringLiteral("wm"), QStringLiteral("density"),
+                           QString::number(dpi)};
+    return out;
+}
+
+void DeviceListViewModelBridge::setResolutionSelectDevice(int w, int h, bool original, int dpi)
+{
+    const QList<QStringList> commands = resolutionCommands(w, h, original, dpi);
+    if (commands.isEmpty())
+        return;
     const QStringList serials = getSelectedDevicesSerials();
     if (m_commands && !serials.isEmpty()) {
         m_commands->startJob(QStringLiteral("resolution"), QStringLiteral("set-resolution"),
-                             operations::commandUnits(serials, args));
-        // Restoring the phone's own size leaves its density alone.
-        if (!original && dpi > 0)
+                             operations::commandUnits(serials, commands.first()));
+        if (commands.size() > 1)
             m_commands->startJob(QStringLiteral("density"), QStringLiteral("set-density"),
-                                 operations::commandUnits(serials, {QStringLiteral("shell"), QStringLiteral("wm"),
-                                                                    QStringLiteral("density"), QString::number(dpi)}));
+                                 operations::commandUnits(serials, commands.at(1)));
     }
     emit signalShowToastInfo(tr("分辨率设置已下发"));
 }

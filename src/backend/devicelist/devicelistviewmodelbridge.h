@@ -79,6 +79,9 @@ public:
     Q_INVOKABLE void restartMirroringWithNewConfig();
 
     Q_INVOKABLE void setResolutionSelectDevice(int w, int h, bool original, int dpi);
+    // The adb commands of a resolution request, in order: the size (or its
+    // reset), then the density; none for a size that is not positive.
+    static QList<QStringList> resolutionCommands(int w, int h, bool original, int dpi);
     Q_INVOKABLE void openWifiAdb(const QString &serial);
     Q_INVOKABLE void closeWifiAdb(const QString &serial);
     Q_INVOKABLE void setCaptureOrientationSelectDevice(int lock, int angle);

@@ -160,36 +160,45 @@ bool TextDistributeViewModel::sendTo(QmlDevice *device, int number, const QStrin
     return sent;
 }
 
+TextDistributeViewModel::Plan TextDistributeViewModel::plan(int mode, const QString &input, const QString &separator,
+                                                            int part, const QList<QmlDevice *> &ordered,
+                                                            const std::function<QmlDevice *(int)> &byNumber)
+{
+    Plan out;
+    if (mode == Numbered) {
+        const QVector<Message> messages = numberedMessages(input);
+        out.found = messages.size();
+        for (const Message &m : messages)
+            out.assignments.append({byNumber ? byNumber(m.number) : nullptr, m.number, m.text});
+        return out;
+    }
+    const QStringList texts = mode == Paragraph ? paragraphs(input) : lineTexts(input, separator, part);
+    out.found = texts.size();
+    const int n = qMin(texts.size(), ordered.size());
+    for (int k = 0; k < n; ++k)
+        out.assignments.append({ordered.at(k), ordered.at(k)->number(), texts.at(k)});
+    out.unsent = texts.size() - n;
+    return out;
+}
+
 QVariantMap TextDistributeViewModel::distribute(int mode, const QString &input, const QString &separator, int part,
                                                 int scope, bool viaInputMethod)
 {
     m_outcomes.clear();
-    int found = 0;
+    QPointer<DeviceListModel> devices = m_devices;
+    const Plan p = plan(mode, input, separator, part, mode == Numbered ? QList<QmlDevice *>() : orderedDevices(scope),
+                        [devices](int number) { return devices ? devices->getByNumber(number) : nullptr; });
+    // The input's size only: a distributed text may hold accounts or passwords.
+    if (mode == Numbered && p.found == 0)
+        qWarning().noquote() << "[qml][text distribute] text format error:" << input.size() << "characters";
     int sent = 0;
-    int unsent = 0;
-    if (mode == Numbered) {
-        const QVector<Message> messages = numberedMessages(input);
-        found = messages.size();
-        // The input's size only: a distributed text may hold accounts or passwords.
-        if (messages.isEmpty())
-            qWarning().noquote() << "[qml][text distribute] text format error:" << input.size() << "characters";
-        for (const Message &m : messages) {
-            QmlDevice *device = m_devices ? m_devices->getByNumber(m.number) : nullptr;
-            if (!device)
-                qWarning().noquote() << "[qml][text distribute] no found device:" << m.number;
-            sent += sendTo(device, m.number, m.text, viaInputMethod) ? 1 : 0;
-        }
-    } else {
-        const QStringList texts = mode == Paragraph ? paragraphs(input) : lineTexts(input, separator, part);
-        const QList<QmlDevice *> devices = orderedDevices(scope);
-        found = texts.size();
-        const int n = qMin(texts.size(), devices.size());
-        for (int k = 0; k < n; ++k)
-            sent += sendTo(devices.at(k), devices.at(k)->number(), texts.at(k), viaInputMethod) ? 1 : 0;
-        unsent = texts.size() - n;
+    for (const Assignment &a : p.assignments) {
+        if (!a.device)
+            qWarning().noquote() << "[qml][text distribute] no found device:" << a.number;
+        sent += sendTo(a.device, a.number, a.text, viaInputMethod) ? 1 : 0;
     }
     emit outcomesChanged();
-    return {{QStringLiteral("found"), found}, {QStringLiteral("sent"), sent}, {QStringLiteral("unsent"), unsent}};
+    return {{QStringLiteral("found"), p.found}, {QStringLiteral("sent"), sent}, {QStringLiteral("unsent"), p.unsent}};
 }
 
 void TextDistributeViewModel::clearOutcomes()

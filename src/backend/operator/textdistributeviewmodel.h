@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class AdbCommandBridge;
 class DeviceListModel;
 class QAbstractItemModel;
@@ -38,6 +40,19 @@ public:
         int number = 0;
         QString text;
     };
+    // One phone's share of a distribution; no device: no phone has that number.
+    struct Assignment
+    {
+        QmlDevice *device = nullptr;
+        int number = 0;
+        QString text;
+    };
+    struct Plan
+    {
+        QVector<Assignment> assignments;
+        int found = 0;  // texts or messages in the input
+        int unsent = 0; // texts left over for want of phones
+    };
 
     // The documents' form: the shared device list, the grid's number-sorted view and the controllers' service.
     explicit TextDistributeViewModel(QObject *parent = nullptr);
@@ -62,6 +77,11 @@ public:
     // "#", a number and one white-space character open a message running to
     // the next line feed directly followed by such an opening, or to the end; trimmed.
     static QVector<Message> numberedMessages(const QString &input);
+
+    // Who gets what: lines or paragraphs go to `ordered` in its order, numbered
+    // messages to the phone `byNumber` gives (null: none has that number).
+    static Plan plan(int mode, const QString &input, const QString &separator, int part,
+                     const QList<QmlDevice *> &ordered, const std::function<QmlDevice *(int)> &byNumber);
 
     // The preview: each column's values, one a line.
     Q_INVOKABLE QStringList splitPreview(const QString &input, const QString &separator) const;

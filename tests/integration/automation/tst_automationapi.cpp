@@ -246,6 +246,56 @@ private slots:
         QTest::newRow("key as shell syntax")
             << QByteArray("POST") << "/api/v1/input"
             << QByteArray(R"({"action":"key","key":"3;reboot","targets":{"all":true}})") << kToken << 400 << "key";
+        const auto job = [](const QByteArray &json) { return QByteArray("{\"targets\":{\"all\":true},") + json + "}"; };
+        QTest::newRow("text distribution without text")
+            << QByteArray("POST") << "/api/v1/jobs" << job(R"("kind":"text-distribute")") << kToken << 400 << "text";
+        QTest::newRow("text distribution of blank lines")
+            << QByteArray("POST") << "/api/v1/jobs" << job("\"kind\":\"text-distribute\",\"text\":\" \\n \\n\"")
+            << kToken << 400 << "text";
+        QTest::newRow("unknown distribution mode")
+            << QByteArray("POST") << "/api/v1/jobs" << job(R"("kind":"text-distribute","mode":"columns","text":"a")")
+            << kToken << 400 << "mode";
+        QTest::newRow("column without a separator")
+            << QByteArray("POST") << "/api/v1/jobs" << job(R"("kind":"text-distribute","text":"a,b","column":2)")
+            << kToken << 400 << "separator";
+        QTest::newRow("column past the third")
+            << QByteArray("POST") << "/api/v1/jobs"
+            << job(R"("kind":"text-distribute","text":"a,b","separator":",","column":4)") << kToken << 400 << "column";
+        QTest::newRow("separator for paragraphs")
+            << QByteArray("POST") << "/api/v1/jobs"
+            << job(R"("kind":"text-distribute","mode":"paragraphs","text":"##a","separator":",")") << kToken << 400
+            << "separator";
+        QTest::newRow("paragraphs without ##")
+            << QByteArray("POST") << "/api/v1/jobs"
+            << job(R"("kind":"text-distribute","mode":"paragraphs","text":"no mark")") << kToken << 400 << "text";
+        QTest::newRow("a phone's text too long")
+            << QByteArray("POST") << "/api/v1/jobs"
+            << job("\"kind\":\"text-distribute\",\"text\":\"short\\n" + QByteArray(4001, 'x') + "\"") << kToken << 400
+            << "text";
+        QTest::newRow("numbered message for no target")
+            << QByteArray("POST") << "/api/v1/jobs"
+            << job("\"kind\":\"text-distribute\",\"mode\":\"numbered\",\"text\":\"#999 nobody\"") << kToken << 400
+            << "targets";
+        QTest::newRow("resolution without height")
+            << QByteArray("POST") << "/api/v1/jobs" << job(R"("kind":"resolution","width":300)") << kToken << 400
+            << "height";
+        QTest::newRow("resolution of width 0")
+            << QByteArray("POST") << "/api/v1/jobs" << job(R"("kind":"resolution","width":0,"height":500)") << kToken
+            << 400 << "width";
+        QTest::newRow("fractional width")
+            << QByteArray("POST") << "/api/v1/jobs" << job(R"("kind":"resolution","width":300.5,"height":500)")
+            << kToken << 400 << "width";
+        QTest::newRow("density as a text")
+            << QByteArray("POST") << "/api/v1/jobs"
+            << job(R"("kind":"resolution","width":300,"height":500,"density":"200")") << kToken << 400 << "density";
+        QTest::newRow("density with a reset")
+            << QByteArray("POST") << "/api/v1/jobs" << job(R"("kind":"resolution","reset":true,"density":200)")
+            << kToken << 400 << "density";
+        QTest::newRow("size with a reset")
+            << QByteArray("POST") << "/api/v1/jobs"
+            << job(R"("kind":"resolution","reset":true,"width":300,"height":500)") << kToken << 400 << "width";
+        QTest::newRow("reset as a text") << QByteArray("POST") << "/api/v1/jobs"
+                                         << job(R"("kind":"resolution","reset":"yes")") << kToken << 400 << "reset";
         QTest::newRow("unknown phone") << QByteArray("GET") << "/api/v1/phones/no-such-phone" << QByteArray() << kToken
                                        << 404 << "id";
         QTest::newRow("unknown phone's screen")
@@ -417,6 +467,14 @@ private slots:
                                                     << repeated(QStringLiteral("failed")) << ""
                                                     << ""
                                                     << "";
+        // The size first, then the density; the check takes the density back, the next row the size.
+        QTest::newRow("resolution and density")
+            << QJsonObject{{"kind", "resolution"}, {"width", 300}, {"height", 500}, {"density", 200}} << allOk << ""
+            << "wm size; wm density; wm density reset"
+            << "Physical size: 360x640\nOverride size: 300x500\nPhysical density: 440\nOverride density: 200";
+        QTest::newRow("resolution reset") << QJsonObject{{"kind", "resolution"}, {"reset", true}} << allOk << ""
+                                          << "wm size"
+                                          << "Physical size: 360x640";
     }
     void jobs()
     {
@@ -449,6 +507,92 @@ private slots:
                 QCOMPARE(m_sim->adbShell(i, check).outText(), checkOutput);
         }
         QCOMPARE(job.value(QStringLiteral("failed")).toInt(), int(states.count(QStringLiteral("failed"))));
+    }
+
+    // Each phone its own piece of one input, as the text-distribution window cuts it: the
+    // expected pieces are by the phones' rank in number order ("-": no piece, no row in the
+    // job; "|" between pieces one phone types in turn); "{k}" in the input stands for the
+    // number of the phone of rank k.
+    void textDistribution_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<int>("unsent");
+        QTest::addColumn<QStringList>("skipped"); // reasons, in the input's order
+
+        QTest::newRow("lines, one left over")
+            << QJsonObject{{"kind", "text-distribute"}, {"text", "one\n\n  two words  \nthree\n你好\nfive"}}
+            << QStringList{"one", "two words", "three", "你好"} << 1 << QStringList();
+        QTest::newRow("second column, one line short of it")
+            << QJsonObject{{"kind", "text-distribute"},
+                           {"text", "a, 1\nb,2\nc\nd ,4,x"},
+                           {"separator", ","},
+                           {"column", 2}}
+            << QStringList{"1", "2", "-", "4"} << 0 << QStringList{"empty"};
+        QTest::newRow("paragraphs, fewer than phones")
+            << QJsonObject{{"kind", "text-distribute"},
+                           {"mode", "paragraphs"},
+                           {"text", "##first\nsecond line\n##$(reboot) 'quoted'\n##third  \n"}}
+            << QStringList{"first\nsecond line", "$(reboot) 'quoted'", "third", "-"} << 0 << QStringList();
+        QTest::newRow("numbered, one for no phone")
+            << QJsonObject{{"kind", "text-distribute"},
+                           {"mode", "numbered"},
+                           {"text", "#{3} to the last\n#999 nobody\n#{1} to the second\nstill the second"}}
+            << QStringList{"-", "to the second\nstill the second", "-", "to the last"} << 0 << QStringList{"missing"};
+        QTest::newRow("numbered, two for one phone")
+            << QJsonObject{{"kind", "text-distribute"},
+                           {"mode", "numbered"},
+                           {"text", "#{0} first\n#{2} third\n#{0} again"}}
+            << QStringList{"first|again", "-", "third", "-"} << 0 << QStringList();
+    }
+    void textDistribution()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QStringList, pieces);
+        QFETCH(int, unsent);
+        QFETCH(QStringList, skipped);
+        QVector<int> byRank; // sim phone index by rank in number order
+        for (int i = 0; i < kPhones; ++i)
+            byRank << i;
+        const auto numberOf = [this](int i) { return backend::sharedModel()->getBySerial(m_sim->serial(i))->number(); };
+        std::sort(byRank.begin(), byRank.end(), [&](int a, int b) { return numberOf(a) < numberOf(b); });
+        QString text = body.value(QStringLiteral("text")).toString();
+        for (int rank = 0; rank < kPhones; ++rank)
+            text.replace(QStringLiteral("{%1}").arg(rank), QString::number(numberOf(byRank.at(rank))));
+        body.insert(QStringLiteral("text"), text);
+        body.insert(QStringLiteral("targets"), allTargets());
+        QVector<int> textsBefore;
+        for (int i = 0; i < kPhones; ++i)
+            textsBefore << m_sim->events(i, QStringLiteral("ime_text")).size();
+
+        const Answer a = post(QStringLiteral("/api/v1/jobs"), body);
+        QVERIFY2(a.status == 202, a.body.constData());
+        QCOMPARE(a.json().value(QStringLiteral("unsent")).toInt(), unsent);
+        QStringList reasons;
+        for (const QJsonValue &v : a.json().value(QStringLiteral("skipped")).toArray())
+            reasons << v.toObject().value(QStringLiteral("reason")).toString();
+        QCOMPARE(reasons, skipped);
+        const QJsonObject job = waitForJob(a.json().value(QStringLiteral("id")).toString());
+        QCOMPARE(job.value(QStringLiteral("kind")).toString(), QStringLiteral("text-distribute"));
+        QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("finished"));
+        const QHash<QString, QJsonObject> phones = phonesOf(job);
+        QCOMPARE(phones.size(), int(pieces.size() - pieces.count(QStringLiteral("-"))));
+        for (int rank = 0; rank < kPhones; ++rank) {
+            const int i = byRank.at(rank);
+            const QList<QJsonObject> typed = m_sim->events(i, QStringLiteral("ime_text")).mid(textsBefore.at(i));
+            if (pieces.at(rank) == QLatin1String("-")) {
+                QVERIFY(!phones.contains(m_sim->serial(i)));
+                QVERIFY(typed.isEmpty());
+                continue;
+            }
+            QCOMPARE(phones.value(m_sim->serial(i)).value(QStringLiteral("state")).toString(),
+                     QStringLiteral("succeeded"));
+            // The job ends after the phone's answer, and the phone logs before it answers.
+            QStringList texts;
+            for (const QJsonObject &e : typed)
+                texts << e.value(QStringLiteral("text")).toString();
+            QCOMPARE(texts, pieces.at(rank).split(QLatin1Char('|')));
+        }
     }
 
     // Collect logs through the interface: one new folder of the run under the folder asked for, a file a phone.
@@ -704,6 +848,25 @@ private slots:
             served << QString::fromLatin1(r.method) + QLatin1Char(' ') + QString::fromLatin1(r.pattern);
         QCOMPARE(QStringList((documented - served).values()), QStringList());
         QCOMPARE(QStringList((served - documented).values()), QStringList());
+        // The job kinds, both ways.
+        QStringList kinds;
+        for (const QJsonValue &k : doc.value(QStringLiteral("components"))
+                                       .toObject()
+                                       .value(QStringLiteral("schemas"))
+                                       .toObject()
+                                       .value(QStringLiteral("JobRequest"))
+                                       .toObject()
+                                       .value(QStringLiteral("properties"))
+                                       .toObject()
+                                       .value(QStringLiteral("kind"))
+                                       .toObject()
+                                       .value(QStringLiteral("enum"))
+                                       .toArray())
+            kinds << k.toString();
+        QStringList servedKinds = ApiService::jobKinds();
+        kinds.sort();
+        servedKinds.sort();
+        QCOMPARE(kinds, servedKinds);
         // And the running server answers each one as a route (not "no such route", nor a wrong method).
         for (const QString &route : served) {
             const QString method = route.section(QLatin1Char(' '), 0, 0);

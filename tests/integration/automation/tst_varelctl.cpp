@@ -186,6 +186,22 @@ private slots:
         QTest::newRow("install uploaded") << QStringList{"--json", "--upload", "install", "--all", m_apk} << 1
                                           << QStringList{"succeeded", "succeeded", "failed"};
         QTest::newRow("screenshots") << QStringList{"screenshot", "--group", "lab", "--out", out} << 0 << none;
+        const QStringList allOk{"succeeded", "succeeded", "succeeded"};
+        QTest::newRow("resolution and density")
+            << QStringList{"--json", "resolution", "--all", "300x500", "200"} << 0 << allOk;
+        QTest::newRow("resolution reset") << QStringList{"--json", "resolution", "--all", "reset"} << 0 << allOk;
+        QTest::newRow("resolution without a size") << QStringList{"resolution", "--all", "big"} << 2 << none;
+        QTest::newRow("density that is no number")
+            << QStringList{"resolution", "--all", "300x500", "many"} << 2 << none;
+        const QString lines = m_home.filePath(QStringLiteral("lines.txt"));
+        QFile file(lines);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("first\nsecond\nthird\n");
+        file.close();
+        QTest::newRow("distribute lines") << QStringList{"--json", "distribute", "--all", "lines", lines} << 0 << allOk;
+        QTest::newRow("distribute in no mode") << QStringList{"distribute", "--all", "rows", lines} << 2 << none;
+        QTest::newRow("distribute from no file")
+            << QStringList{"distribute", "--all", "lines", m_home.filePath(QStringLiteral("none.txt"))} << 2 << none;
         QTest::newRow("group that is not there") << QStringList{"shell", "--group", "nope", "echo"} << 2 << none;
         QTest::newRow("unknown phone") << QStringList{"shell", "no-such-phone", "echo"} << 2 << none;
         QTest::newRow("no command") << QStringList{"--json"} << 2 << none;
