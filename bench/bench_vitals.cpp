@@ -114,8 +114,8 @@ Side shellRun(const PhoneSimFixture &sim, const QStringList &serials, int cycles
     auto quoted = [](QString s) {
         return QLatin1Char('\'') + s.replace(QLatin1String("'"), QLatin1String("'\\''")) + QLatin1Char('\'');
     };
-    // The leanest loop: xargs starts adb itself, no shell a phone (on this kind
-    // of machine each extra process costs about as much as the adb client).
+    // The leanest loop: xargs starts adb itself; a shell (or grep) a phone would
+    // add its own process start to every reading.
     const QString perPhone = quoted(adb) + QStringLiteral(" -s {} shell ") + quoted(fleet::vitalsCommand());
     // Built by concatenation: the shell's own % signs are not QString::arg's.
     const QString script =
@@ -131,7 +131,7 @@ Side shellRun(const PhoneSimFixture &sim, const QStringList &serials, int cycles
     const int shellsBefore = vitalsShellsSeen(sim);
     QProcess sh;
     sh.setProcessEnvironment(sim.adbEnvironment());
-    const double own0 = bench::cpuSeconds(), child0 = reapedChildrenCpuSeconds();
+    const double child0 = reapedChildrenCpuSeconds();
     QElapsedTimer t;
     t.start();
     sh.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + serials);
@@ -140,7 +140,6 @@ Side shellRun(const PhoneSimFixture &sim, const QStringList &serials, int cycles
     // The shell side is the shell and everything it started; this process only waited.
     side.childCpu = reapedChildrenCpuSeconds() - child0;
     side.ownCpu = 0;
-    (void)own0;
     // Each phone's answer once, as adb printed it.
     const QByteArray out = sh.readAllStandardOutput();
     side.adbStarts = cycles * serials.size();
