@@ -7,7 +7,8 @@
 #   scripts/bench.sh [bench_mirror options]: --phones 1,4,16,32,48,60 --main-phones 1,16,48 --rounds 5
 #       --seconds 10 --content texture|plain --fanout 10,50,100 --fanout-load 40
 #   scripts/bench.sh --servers       only the fan-out to 60 targets on one adb server and split over three
-# VAREL_BENCH_THUMBNAILS (150) and VAREL_BENCH_MANY (300) size the thumbnail and two-server rows.
+# VAREL_BENCH_THUMBNAILS (150) and VAREL_BENCH_MANY (300) size the thumbnail and two-server rows,
+# VAREL_BENCH_VITALS_PHONES (150) the fleet vitals row.
 # VAREL_DECODER_THREADS (default 1 here: one decoding thread per session, like the bare loop).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -79,6 +80,7 @@ echo
 cmake --build "$build" -j2 --target bench_batch >/dev/null
 "$build/bench/bench_batch" 2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
   || echo "(bench_batch failed: $?)"
+echo
 echo "## Live log beside the grid"
 echo
 # VAREL_BENCH_LOG_SECONDS per phase (30; --quick 8), 16 mirrored phones, one more logging 5 000 lines a second.
@@ -96,5 +98,20 @@ VAREL_DECODER_THREADS="${VAREL_DECODER_THREADS:-1}" "$build/bench/bench_mirror" 
   --fanout "" --record "${VAREL_BENCH_RECORD:-40}" \
   2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
   || echo "(bench_mirror recording failed: $?)"
+echo
+echo "## Fleet vitals: the monitor beside a shell loop"
+echo
+# VAREL_BENCH_VITALS_PHONES phones (150; --quick 40) read for VAREL_BENCH_VITALS_SECONDS (80; --quick 30)
+# on the shortest cycle setting, then the same shell line from xargs -P 4 for as many cycles.
+cmake --build "$build" -j2 --target bench_vitals >/dev/null
+vitals_phones="${VAREL_BENCH_VITALS_PHONES:-150}"
+vitals_seconds="${VAREL_BENCH_VITALS_SECONDS:-80}"
+if [ "${1:-}" = "--quick" ]; then
+  vitals_phones="${VAREL_BENCH_VITALS_PHONES:-40}"
+  vitals_seconds="${VAREL_BENCH_VITALS_SECONDS:-30}"
+fi
+"$build/bench/bench_vitals" --phones "$vitals_phones" --seconds "$vitals_seconds" \
+  2> >(grep --line-buffered -E '^(phonesim|could not)' >&2) \
+  || echo "(bench_vitals failed: $?)"
 echo
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
