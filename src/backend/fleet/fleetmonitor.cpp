@@ -269,6 +269,15 @@ void FleetMonitor::tick()
     const qint64 t = now();
     watchHubs(t);
     climbLadder(t);
+    readDue(t);
+}
+
+// Phones whose reading is due, while places are free. Also run as soon as a
+// reading ends, so a large farm is not held to a few readings a tick.
+void FleetMonitor::readDue(qint64 t)
+{
+    if (!m_devices || !m_operations)
+        return;
     const qint64 interval = intervalMs();
     for (QmlDevice *d : m_devices->devices()) {
         if (!d)
@@ -328,6 +337,7 @@ void FleetMonitor::read(const QString &serial)
             it->inFlight = false;
             --m_inFlight;
         }
+        QTimer::singleShot(0, this, [this] { readDue(now()); });
     });
     job->start();
 }

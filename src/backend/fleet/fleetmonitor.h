@@ -119,6 +119,8 @@ signals:
     void hubDropped(const QString &hub, const QStringList &serials, qint64 atMs);
 
 private:
+    // Reads the phones that are due while places are free.
+    void readDue(qint64 t);
     struct Phone
     {
         Vitals vitals;
