@@ -20,7 +20,7 @@ moc="$(pkg-config --variable=host_bins Qt5Core)/moc"
 pkgs="Qt5Core"
 # The build's generated settings header, with neutral values.
 sed -e 's/@_key@/90/' -e 's/@_bytes@//' -e 's/@_len@/0/' -e 's/@[A-Z_]*@//' \
-  "$src/src/app/buildsettings.h.in" >"$work/gen/buildsettings.h.new"
+  "$src/src/core/buildsettings.h.in" >"$work/gen/buildsettings.h.new"
 cmp -s "$work/gen/buildsettings.h.new" "$work/gen/buildsettings.h" 2>/dev/null ||
   mv "$work/gen/buildsettings.h.new" "$work/gen/buildsettings.h"
 # The online feature's built-in texts: none (empty, length 0).
