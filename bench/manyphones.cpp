@@ -170,17 +170,7 @@ ManyPhonesResult manyPhones(const QString &loopFile, int phones, int visible, do
             runFor(1000);
             mirror->measureHealth();
             for (int i = 0; visibleHealth && i < visible; ++i) {
-                const StreamHealth h = mirror->healthOf(ids[size_t(i)]);
-                if (!h.valid)
-                    continue;
-                out->frames += long(h.receivedFps + 0.5);
-                out->skipped += long(h.skippedPerSecond + 0.5);
-                if (h.latencyP50Ms >= 0)
-                    out->p50s.push_back(h.latencyP50Ms);
-                if (h.latencyP95Ms >= 0)
-                    out->p95s.push_back(h.latencyP95Ms);
-                if (h.latencyP95Ms > interval)
-                    ++out->late;
+                out->addSecond(mirror->healthOf(ids[size_t(i)]), interval);
             }
         }
         out->consoleS += cpuSeconds() - c0;

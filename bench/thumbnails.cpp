@@ -21,6 +21,21 @@
 #include <memory>
 
 namespace bench {
+
+void ThumbSlices::addSecond(const StreamHealth &h, qint64 intervalMs)
+{
+    if (!h.valid)
+        return;
+    frames += long(h.receivedFps + 0.5);
+    skipped += long(h.skippedPerSecond + 0.5);
+    if (h.latencyP50Ms >= 0)
+        p50s.push_back(h.latencyP50Ms);
+    if (h.latencyP95Ms >= 0)
+        p95s.push_back(h.latencyP95Ms);
+    if (h.latencyP95Ms > intervalMs)
+        ++late;
+}
+
 namespace {
 
 // The console minus its windows: phones behind a private adb server, the
@@ -166,17 +181,7 @@ ThumbGridResult thumbnailGrid(const QString &loopFile, const Loop &loop, int pho
             runFor(1000);
             grid.mirror->measureHealth();
             for (int i = 0; visibleHealth && i < visible; ++i) {
-                const StreamHealth h = grid.mirror->healthOf(grid.sim->serial(i));
-                if (!h.valid)
-                    continue;
-                out->frames += long(h.receivedFps + 0.5);
-                out->skipped += long(h.skippedPerSecond + 0.5);
-                if (h.latencyP50Ms >= 0)
-                    out->p50s.push_back(h.latencyP50Ms);
-                if (h.latencyP95Ms >= 0)
-                    out->p95s.push_back(h.latencyP95Ms);
-                if (h.latencyP95Ms > interval)
-                    ++out->late;
+                out->addSecond(grid.mirror->healthOf(grid.sim->serial(i)), interval);
             }
         }
         out->consoleS += cpuSeconds() - c0;

@@ -8,8 +8,11 @@
 #include "samples.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
+
+struct StreamHealth;
 
 namespace bench {
 
@@ -24,6 +27,8 @@ struct ThumbSlices
     long late = 0;                               // per-second p95 above one frame interval, counted per phone-second
     std::vector<double> p50s, p95s;              // the visible phones' per-second latencies
     double cores(double cpuS) const { return wallS > 0 ? cpuS / wallS : 0; }
+    // One visible phone's health figures of one second; `intervalMs` is one frame's time.
+    void addSecond(const StreamHealth &h, qint64 intervalMs);
 };
 
 struct ThumbGridResult
@@ -31,12 +36,12 @@ struct ThumbGridResult
     int connected = 0;
     int thumbnails = 0;
     double bareCpuPerFrameMs = 0;
-    double rssPerSessionKb = 0;   // growth while every phone started, over the sessions
-    double rssSettledKb = 0;      // growth from then until every phone out of view streamed a thumbnail
-    ThumbSlices all;              // every phone streaming
-    ThumbSlices visibleAlone;     // the thumbnail phones held
-    ThumbSlices thumbnailsAlone;  // the visible phones held
-    ThumbSlices allHeld;          // every phone held: the console's sessions, timers and listings alone
+    double rssPerSessionKb = 0;  // growth while every phone started, over the sessions
+    double rssSettledKb = 0;     // growth from then until every phone out of view streamed a thumbnail
+    ThumbSlices all;             // every phone streaming
+    ThumbSlices visibleAlone;    // the thumbnail phones held
+    ThumbSlices thumbnailsAlone; // the visible phones held
+    ThumbSlices allHeld;         // every phone held: the console's sessions, timers and listings alone
 };
 
 struct ThumbScrollResult

@@ -11,10 +11,10 @@ namespace {
 
 // "t=MIN temp=C level=PCT plug|unplug free=MB" → a reading; fields left out
 // stay as the previous reading had them (a phone's figures change one at a time).
-Vitals readingOf(const QString &spec, Vitals previous, qint64 *atMs)
+Vitals readingOf(const QString &line, Vitals previous, qint64 *atMs)
 {
     Vitals v = previous;
-    for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = word.section(QLatin1Char('='), 0, 0);
         const QString value = word.section(QLatin1Char('='), 1);
         if (key == "t")
@@ -134,8 +134,8 @@ void TestAlertTracker::crossings()
     Vitals v;
     qint64 at = 0;
     QStringList got;
-    for (const QString &spec : readings.split(QLatin1Char(';'))) {
-        v = readingOf(spec, v, &at);
+    for (const QString &line : readings.split(QLatin1Char(';'))) {
+        v = readingOf(line, v, &at);
         got << eventText(tracker.update(v, thresholds, at));
     }
     QCOMPARE(got.join(';'), events);
