@@ -123,9 +123,33 @@ QObject *RecordingManager::stopRecording(const QStringList &serials)
     return stop(serials);
 }
 
+operations::Job *RecordingManager::startInWindow(const QString &serial)
+{
+    return run(QStringLiteral("record-start"), tr("开始录制"), {serial}, &RecordingManager::startWindowOne);
+}
+
 QObject *RecordingManager::toggle(const QString &serial)
 {
     return isRecording(serial) ? stop({serial}) : start({serial});
+}
+
+QObject *RecordingManager::toggleInWindow(const QString &serial)
+{
+    return isRecording(serial) ? stop({serial}) : startInWindow(serial);
+}
+
+QString RecordingManager::recordedSession(const QString &serial) const
+{
+    const Phone phone = m_phones.value(serial);
+    return phone.active && phone.recorder ? phone.key : QString();
+}
+
+QString RecordingManager::firstSession(const QString &serial, bool inWindow) const
+{
+    const QString window = MirrorManager::singleKey(serial);
+    if (inWindow && m_mirror && m_mirror->isSingleStreaming(serial) && sessions().getDevice(window))
+        return window;
+    return serial;
 }
 
 bool RecordingManager::isRecording(const QString &serial) const
@@ -192,6 +216,17 @@ void RecordingManager::touch()
 
 void RecordingManager::startOne(const QString &serial, const std::function<void(const QString &, bool)> &done)
 {
+    begin(serial, false, done);
+}
+
+void RecordingManager::startWindowOne(const QString &serial, const std::function<void(const QString &, bool)> &done)
+{
+    begin(serial, true, done);
+}
+
+void RecordingManager::begin(const QString &serial, bool inWindow,
+                             const std::function<void(const QString &, bool)> &done)
+{
     if (isRecording(serial))
         return done(tr("已在录制"), true);
     if (!m_mirror || !m_mirror->isMirroring(serial) || !sessions().getDevice(serial))
@@ -205,10 +240,11 @@ void RecordingManager::startOne(const QString &serial, const std::function<void(
     phone.part = 0;
     phone.files.clear();
     phone.noticeSource = nullptr;
+    phone.inWindow = inWindow;
     phone.suffix =
         qsc::Recorder::suffix(qsc::Recorder::formatFromName(config::read(config::Key::RecordFileFormat).toString()));
     QString error;
-    if (!attachPart(serial, &error)) {
+    if (!attachPart(serial, firstSession(serial, inWindow), &error)) {
         phone.files.clear();
         return done(error, false);
     }
@@ -238,10 +274,10 @@ void RecordingManager::stopOne(const QString &serial, const std::function<void(c
     done(shown.join(QLatin1Char('\n')), true);
 }
 
-bool RecordingManager::attachPart(const QString &serial, QString *error)
+bool RecordingManager::attachPart(const QString &serial, const QString &key, QString *error)
 {
     Phone &phone = m_phones[serial];
-    QPointer<qsc::IDevice> device = sessions().getDevice(serial);
+    QPointer<qsc::IDevice> device = sessions().getDevice(key);
     if (!device) {
         *error = tr("未在投屏，无法录制");
         return false;
@@ -254,6 +290,8 @@ bool RecordingManager::attachPart(const QString &serial, QString *error)
                                              ? qsc::Recorder::Format::Matroska
                                              : qsc::Recorder::Format::Mp4;
     auto recorder = std::make_shared<qsc::Recorder>(path, format);
+    if (device->carriesAudio())
+        recorder->enableAudio();
     if (!recorder->open()) {
         *error = tr("无法写入 %1：%2")
                      .arg(QDir::toNativeSeparators(path), failureText(recorder->errorCode(), recorder->error()));
@@ -269,6 +307,7 @@ bool RecordingManager::attachPart(const QString &serial, QString *error)
     phone.part = part;
     phone.files << path;
     phone.recorder = recorder;
+    phone.key = key;
     device->setRecorder(recorder);
     return true;
 }
@@ -279,7 +318,7 @@ bool RecordingManager::closePart(const QString &serial, QString *error)
     if (it == m_phones.end() || !it->recorder)
         return true;
     std::shared_ptr<qsc::Recorder> recorder = std::move(it->recorder);
-    if (QPointer<qsc::IDevice> device = sessions().getDevice(serial))
+    if (QPointer<qsc::IDevice> device = sessions().getDevice(it->key))
         device->setRecorder(nullptr);
     const bool whole = recorder->finish();
     if (!whole) {
@@ -323,17 +362,31 @@ void RecordingManager::end(const QString &serial, bool byUser, const char *sourc
 
 void RecordingManager::onSessionEnded(const QString &key)
 {
-    auto it = m_phones.find(key);
-    if (it == m_phones.end() || !it->active || it->waiting)
+    const QString window = MirrorManager::serialOfSingleKey(key);
+    const QString serial = window.isEmpty() ? key : window;
+    auto it = m_phones.find(serial);
+    if (it == m_phones.end() || !it->active || it->waiting || it->key != key)
         return;
-    closePart(key, nullptr);
-    it = m_phones.find(key);
+    closePart(serial, nullptr);
+    // The window closed: the grid's stream goes on at once.
+    if (!window.isEmpty() && sessions().getDevice(serial)) {
+        QString error;
+        if (!attachPart(serial, serial, &error)) {
+            end(serial, false, QT_TR_NOOP("新的录制文件无法写入：%1"), error);
+            return;
+        }
+        qInfo().noquote() << "[record] window of" << serial << "closed; recording its grid stream to"
+                          << m_phones.value(serial).files.constLast();
+        touch();
+        return;
+    }
+    it = m_phones.find(serial);
     it->waiting = true;
     if (!it->resumeWait) {
         it->resumeWait = new QTimer(this);
         it->resumeWait->setSingleShot(true);
         connect(it->resumeWait, &QTimer::timeout, this,
-                [this, key] { end(key, false, QT_TR_NOOP("投屏已结束且未恢复")); });
+                [this, serial] { end(serial, false, QT_TR_NOOP("投屏已结束且未恢复")); });
     }
     it->resumeWait->start(m_resumeWaitMs);
     qInfo().noquote() << "[record] session of" << key << "ended; the recording goes on in a new file when it returns";
@@ -342,18 +395,29 @@ void RecordingManager::onSessionEnded(const QString &key)
 
 void RecordingManager::onSessionConnected(bool success, const QString &key)
 {
-    auto it = m_phones.find(key);
-    if (!success || it == m_phones.end() || !it->active || !it->waiting)
+    const QString window = MirrorManager::serialOfSingleKey(key);
+    const QString serial = window.isEmpty() ? key : window;
+    auto it = m_phones.find(serial);
+    if (!success || it == m_phones.end() || !it->active)
         return;
-    it->resumeWait->stop();
+    // A recording asked from the window moves to the window's stream when it
+    // comes (it was opened after, or again).
+    const bool toWindow = !it->waiting && !window.isEmpty() && it->inWindow && it->key == serial;
+    if (!it->waiting && !toWindow)
+        return;
+    if (toWindow)
+        closePart(serial, nullptr);
+    else
+        it->resumeWait->stop();
     QString error;
-    if (!attachPart(key, &error)) {
-        end(key, false, QT_TR_NOOP("新的录制文件无法写入：%1"), error);
+    if (!attachPart(serial, key, &error)) {
+        end(serial, false, QT_TR_NOOP("新的录制文件无法写入：%1"), error);
         return;
     }
-    it = m_phones.find(key);
+    it = m_phones.find(serial);
     it->waiting = false;
-    qInfo().noquote() << "[record] session of" << key << "is back, recording to" << it->files.constLast();
+    qInfo().noquote() << "[record] session of" << key << (toWindow ? "opened" : "is back") << ", recording to"
+                      << it->files.constLast();
     touch();
 }
 

@@ -44,11 +44,20 @@ public:
     operations::Job *start(const QStringList &serials);
     // One job over the phones; each row lists the files its recording made.
     operations::Job *stop(const QStringList &serials);
+    // A device window's recording: of the window's own stream (its quality,
+    // and the phone's sound when the stream carries it) while the window is
+    // open, then of the grid's in the next file.
+    operations::Job *startInWindow(const QString &serial);
 
     Q_INVOKABLE QObject *startRecording(const QStringList &serials);
     Q_INVOKABLE QObject *stopRecording(const QStringList &serials);
     // Stops the phone's recording, or starts one.
     Q_INVOKABLE QObject *toggle(const QString &serial);
+    // The same from the phone's device window.
+    Q_INVOKABLE QObject *toggleInWindow(const QString &serial);
+    // The session the phone's recording writes now ("<serial>|single" for its
+    // window's); empty when none.
+    QString recordedSession(const QString &serial) const;
     Q_INVOKABLE bool isRecording(const QString &serial) const;
     // Recording, but its session is gone and the next one not yet there.
     Q_INVOKABLE bool isWaiting(const QString &serial) const;
@@ -90,6 +99,8 @@ private:
         int part = 0;
         QString suffix;
         QStringList files;
+        bool inWindow = false; // asked from the window: its stream while it is open
+        QString key;           // the session recorded
         std::shared_ptr<qsc::Recorder> recorder;
         QTimer *resumeWait = nullptr;
         // Why it ended without the user: an untranslated text and its argument.
@@ -98,9 +109,13 @@ private:
     };
 
     void startOne(const QString &serial, const std::function<void(const QString &, bool)> &done);
+    void startWindowOne(const QString &serial, const std::function<void(const QString &, bool)> &done);
+    void begin(const QString &serial, bool inWindow, const std::function<void(const QString &, bool)> &done);
     void stopOne(const QString &serial, const std::function<void(const QString &, bool)> &done);
-    // Opens the next file of the phone's recording and hands it to the session.
-    bool attachPart(const QString &serial, QString *error);
+    // Opens the next file of the phone's recording and hands it to the session `key`.
+    bool attachPart(const QString &serial, const QString &key, QString *error);
+    // The session a recording of the phone starts with.
+    QString firstSession(const QString &serial, bool inWindow) const;
     // Detaches and closes the current file; false when it is incomplete.
     bool closePart(const QString &serial, QString *error);
     void end(const QString &serial, bool byUser, const char *source, const QString &arg = QString());

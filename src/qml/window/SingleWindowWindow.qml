@@ -387,7 +387,7 @@ FluentFramelessWindow {
                 enabled: deviceWindow.mirroring || recording
                 iconColor: recording ? "#e81123" : (enabled ? FluentTheme.text : FluentTheme.textDisabled)
                 iconCode: FluentIconGlyph.fromCodePoint(recording ? 0xE71A : 0xE714)
-                onClicked: if (deviceWindow.model) Recording.toggle(deviceWindow.model.serial)
+                onClicked: if (deviceWindow.model) Recording.toggleInWindow(deviceWindow.model.serial)
                 FluentToolTip {
                     visible: recordButton.hovered
                     delay: 500

@@ -2,6 +2,7 @@
 
 #include "adbprocess.h"
 #include "audiosocket.h"
+#include "recorder.h"
 #include "control/controller.h"
 #include "decoder.h"
 #include "demuxer.h"
@@ -198,6 +199,7 @@ void Device::onServerStarted(bool success, const QString &deviceName, const QSiz
 
     if (AudioSocket *audio = m_server->removeAudioSocket()) {
         audio->setParent(this);
+        m_audioSocket = audio;
         m_audio.reset();
         connect(audio, &QIODevice::readyRead, this, &Device::onAudioReady);
         connect(audio, &QObject::destroyed, this, [this] { m_audio.reset(); });
@@ -236,8 +238,11 @@ void Device::onAudioReady()
     if (!socket)
         return;
     const auto packets = m_audio.feed(socket->readAll());
-    for (const AudioAssembler::Packet &packet : packets)
+    for (const AudioAssembler::Packet &packet : packets) {
         forEachObserver([&](DeviceObserver *o) { o->onAudioData(packet.pts, packet.payload); });
+        if (m_recorder)
+            m_recorder->writeAudio(int64_t(packet.pts), packet.payload);
+    }
 }
 
 void Device::onFrame(AVFrame *frame)
@@ -300,6 +305,7 @@ StreamTotals Device::takeStreamTotals()
 
 void Device::setRecorder(std::shared_ptr<Recorder> recorder)
 {
+    m_recorder = recorder;
     if (m_demuxer)
         m_demuxer->setRecorder(std::move(recorder));
 }

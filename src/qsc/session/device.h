@@ -85,6 +85,7 @@ public:
     // "<serial>_yyyyMMdd_hhmmss_zzz" with ':' and '.' made '_', for saved files.
     StreamTotals takeStreamTotals() override;
     void setRecorder(std::shared_ptr<Recorder> recorder) override;
+    bool carriesAudio() const override { return m_audioSocket != nullptr; }
 
     static QString timestampedName(const QString &serial, const QDateTime &when);
 
@@ -111,6 +112,8 @@ private:
     bool m_connected = false;
     QElapsedTimer m_startTimer;
     AudioAssembler m_audio;
+    QPointer<QObject> m_audioSocket;
+    std::shared_ptr<Recorder> m_recorder; // the demuxer's, for the sound
 };
 
 } // namespace qsc

@@ -80,7 +80,10 @@ public:
     // The video stream's totals; its latencies are handed out once.
     virtual StreamTotals takeStreamTotals() = 0;
     // The video's packets also go to `recorder` from the next frame on (null: no longer).
+    // The sound reaches it as well when the session carries sound.
     virtual void setRecorder(std::shared_ptr<Recorder> recorder) { Q_UNUSED(recorder) }
+    // The phone's sound comes with this session's pictures.
+    virtual bool carriesAudio() const { return false; }
 
 signals:
     void deviceConnected(bool success, const QString &serial, const QString &deviceName, const QSize &size);

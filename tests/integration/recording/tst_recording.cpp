@@ -9,6 +9,8 @@
 #include "operations/operations.h"
 #include "recorder.h"
 #include "recording/recordingmanager.h"
+#include "session/idevice.h"
+#include "session/idevicemanage.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -319,6 +321,63 @@ private slots:
         QVERIFY(waitForJob(m_recordings->stop({serial(0)})));
         const Probe p = probe(m_recordings->files(serial(0)).value(0));
         QVERIFY2(p.ok && p.durationS > 0.5, qPrintable(p.error));
+    }
+
+    // Recorded from its device window, a phone's file is the window's stream
+    // with the phone's sound beside the pictures; closing the window goes on
+    // with the grid's stream, in the next file.
+    void windowRecordingCarriesSound()
+    {
+        const int phone = 1;
+        const QString window = MirrorManager::singleKey(serial(phone));
+        m_world.mirror->startSingleStream(serial(phone));
+        QTRY_VERIFY_WITH_TIMEOUT(m_world.mirror->isSingleStreaming(serial(phone)), 30000);
+        QVERIFY(qsc::IDeviceManage::getInstance().getDevice(window)->carriesAudio());
+        operations::Job *job = m_recordings->startInWindow(serial(phone));
+        QVERIFY(waitForJob(job));
+        QVERIFY2(m_recordings->isRecording(serial(phone)), qPrintable(jobFailures(job)));
+        QCOMPARE(m_recordings->recordedSession(serial(phone)), window);
+        QTest::qWait(4000);
+        m_world.mirror->stopSingleStream(serial(phone));
+        QTRY_VERIFY_WITH_TIMEOUT(m_recordings->files(serial(phone)).size() == 2, 10000);
+        QCOMPARE(m_recordings->recordedSession(serial(phone)), serial(phone));
+        QVERIFY(!m_recordings->isWaiting(serial(phone)));
+        QTest::qWait(kKeyFrameWaitMs + 1500);
+        QVERIFY(waitForJob(m_recordings->stop({serial(phone)})));
+        const QStringList files = m_recordings->files(serial(phone));
+        QCOMPARE(files.size(), 2);
+        QVERIFY2(files.at(1).endsWith(QLatin1String("_2.mp4")), qPrintable(files.at(1)));
+
+        QString error;
+        const Probe windowFile = probe(files.at(0));
+        QVERIFY2(windowFile.ok, qPrintable(files.at(0) + QStringLiteral(": ") + windowFile.error));
+        QVERIFY(windowFile.packets.first().key);
+        const QStringList sound =
+            runFfprobe({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                        QStringLiteral("packet=pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                        files.at(0)},
+                       &error);
+        QVERIFY2(sound.size() > 50, qPrintable(error + QString::number(sound.size())));
+        // The sound starts with the first picture and runs to the last one.
+        const double lastPicture = double(windowFile.packets.last().ptsUs) / 1e6;
+        QVERIFY2(sound.first().toDouble() < 0.1, qPrintable(sound.first()));
+        QVERIFY2(qAbs(sound.last().toDouble() - lastPicture) < 0.5,
+                 qPrintable(QStringLiteral("sound to %1 s, pictures to %2 s").arg(sound.last()).arg(lastPicture)));
+        const QStringList codec =
+            runFfprobe({QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                        QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                        files.at(0)},
+                       &error);
+        QCOMPARE(codec.value(0), QStringLiteral("aac"));
+
+        const Probe gridFile = probe(files.at(1));
+        QVERIFY2(gridFile.ok, qPrintable(files.at(1) + QStringLiteral(": ") + gridFile.error));
+        QVERIFY(gridFile.packets.first().key);
+        QVERIFY(runFfprobe({QStringLiteral("-select_streams"), QStringLiteral("a"), QStringLiteral("-show_entries"),
+                            QStringLiteral("stream=index"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                            files.at(1)},
+                           &error)
+                    .isEmpty());
     }
 
     // Killed mid-recording, the console leaves a file that plays to within

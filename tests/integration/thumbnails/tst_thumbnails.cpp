@@ -1,10 +1,15 @@
 // "Lower the quality of phones out of view" against simulated phones: the
 // server starts in the phones' event logs show which stream each phone got.
+#include "configtable.h"
 #include "mirror/qmldevicecontroller.h"
 #include "mirrorworld.h"
+#include "operations/job.h"
+#include "operations/operations.h"
+#include "recording/recordingmanager.h"
 #include "render/qmlvideorenderer.h"
 
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -199,6 +204,33 @@ private slots:
         m_world.device(Other)->setHostControl(false);
         QVERIFY2(restartedAt(Other, before, thumbnailQuality()), qPrintable(lastQuality(Other)));
         QTRY_VERIFY(m_world.mirror->isThumbnail(serial(Other)));
+    }
+
+    // A recorded phone is in use: a thumbnail that starts recording comes back
+    // at the grid quality (the recording going on in its next file), and goes
+    // back to a thumbnail once the recording stops.
+    void recordedThumbnailReturnsToGridQuality()
+    {
+        QVERIFY(m_world.mirror->isThumbnail(serial(Other)));
+        QTemporaryDir folder;
+        config::write(config::Key::RecordPath, folder.path());
+        operations::Operations operations(m_world.model.get());
+        recording::RecordingManager recordings(&operations, m_world.mirror.get());
+        int before = m_world.serverStarts(Other);
+        operations::Job *started = recordings.start({serial(Other)});
+        QVERIFY(QTest::qWaitFor([started] { return started->ended(); }, 15000));
+        QVERIFY(recordings.isRecording(serial(Other)));
+        QVERIFY2(restartedAt(Other, before, gridQuality()), qPrintable(lastQuality(Other)));
+        QTRY_VERIFY(!m_world.mirror->isThumbnail(serial(Other)));
+        QTRY_VERIFY_WITH_TIMEOUT(recordings.files(serial(Other)).size() == 2 && !recordings.isWaiting(serial(Other)),
+                                 10000);
+
+        before = m_world.serverStarts(Other);
+        operations::Job *stopped = recordings.stop({serial(Other)});
+        QVERIFY(QTest::qWaitFor([stopped] { return stopped->ended(); }, 15000));
+        QVERIFY2(restartedAt(Other, before, thumbnailQuality()), qPrintable(lastQuality(Other)));
+        QTRY_VERIFY(m_world.mirror->isThumbnail(serial(Other)));
+        config::write(config::Key::RecordPath, QString());
     }
 
     // Switched off, the thumbnails come back at the grid quality without waiting.

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
 #include <QtTest>
 
 extern "C" {
@@ -18,6 +20,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -100,14 +103,27 @@ void feed(qsc::Recorder &recorder, const Encoded &e, int from, int to, int64_t f
     av_packet_free(&packet);
 }
 
-// "pts_time,flags" of each packet.
-QStringList probePackets(const QString &path)
+// One 20 ms packet of the stream's raw sound (48 kHz stereo s16le), a tone.
+QByteArray tone(int64_t firstSample)
+{
+    constexpr int kSamples = 960;
+    QByteArray pcm(kSamples * 4, Qt::Uninitialized);
+    auto *out = reinterpret_cast<qint16 *>(pcm.data());
+    for (int i = 0; i < kSamples; ++i) {
+        const auto v = qint16(3000 * std::sin(2 * M_PI * 440 * double(firstSample + i) / 48000));
+        out[2 * i] = out[2 * i + 1] = qToLittleEndian(v);
+    }
+    return pcm;
+}
+
+// "pts_time,flags" of each packet of the stream ("v:0", "a:0").
+QStringList probePackets(const QString &path, const QString &stream = QStringLiteral("v:0"),
+                         const QString &entries = QStringLiteral("packet=pts_time,flags"))
 {
     QProcess p;
     p.start(QStringLiteral("ffprobe"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-             QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,flags"), QStringLiteral("-of"),
-             QStringLiteral("csv=p=0"), path});
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), stream,
+             QStringLiteral("-show_entries"), entries, QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -177,6 +193,87 @@ private slots:
         QVERIFY(recorder.finish());
         QCOMPARE(recorder.framesWritten(), 20);
         QCOMPARE(probePackets(path).size(), 20);
+    }
+
+    // A window's recording carries the phone's sound beside the pictures. Rows:
+    // the container, and a pause of the pictures (a still screen sends none)
+    // after the tenth frame. Sound from before the first picture is left out;
+    // the rest is in the file, in time with the pictures, without holes.
+    void soundBesideThePictures_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("stillMs");
+        QTest::newRow("mp4") << "mp4" << 0;
+        QTest::newRow("mkv") << "mkv" << 0;
+        QTest::newRow("mp4 still screen") << "mp4" << 2500;
+        QTest::newRow("mkv still screen") << "mkv" << 2500;
+    }
+    void soundBesideThePictures()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, stillMs);
+        const qsc::Recorder::Format f = qsc::Recorder::formatFromName(format);
+        const QString path = m_dir.filePath(QStringLiteral("sound_%1_%2%3").arg(format).arg(stillMs).arg(
+            qsc::Recorder::suffix(f)));
+        qsc::Recorder recorder(path, f);
+        QVERIFY(recorder.open());
+        recorder.enableAudio();
+        QVERIFY(recorder.hasAudio());
+        constexpr int64_t kStartUs = 50000000;
+        auto framePts = [&](int i) { return kStartUs + int64_t(i) * kFrameUs + (i >= 10 ? stillMs * 1000 : 0); };
+        const int64_t endUs = framePts(49) + kFrameUs;
+        // The phone's sound, 20 ms a packet, from 300 ms before the first picture.
+        int64_t soundUs = kStartUs - 300000;
+        int64_t sample = 0;
+        // At about a phone's pace: the recorder keeps at most two seconds queued.
+        auto sendSound = [&](int64_t ptsUs, int64_t first) {
+            recorder.writeAudio(ptsUs, tone(first));
+            if (first % (960 * 5) == 0)
+                QThread::msleep(20);
+        };
+        recorder.writeConfig(reinterpret_cast<const uint8_t *>(m_stream.config.constData()), m_stream.config.size(),
+                             QSize(64, 48));
+        AVPacket *packet = av_packet_alloc();
+        for (int i = 0; i < 50; ++i) {
+            for (; soundUs < framePts(i); soundUs += 20000, sample += 960)
+                sendSound(soundUs, sample);
+            av_new_packet(packet, m_stream.frames.at(i).size());
+            std::memcpy(packet->data, m_stream.frames.at(i).constData(), size_t(m_stream.frames.at(i).size()));
+            packet->pts = packet->dts = framePts(i);
+            if (m_stream.keys.at(i))
+                packet->flags |= AV_PKT_FLAG_KEY;
+            recorder.writeVideo(packet);
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        for (; soundUs < endUs; soundUs += 20000, sample += 960)
+            sendSound(soundUs, sample);
+        QVERIFY(recorder.finish());
+        QCOMPARE(recorder.framesWritten(), 50);
+        const double spanS = double(endUs - kStartUs) / 1e6;
+        // Every sample from the first picture on, none from before.
+        QVERIFY2(qAbs(double(recorder.audioSamplesWritten()) / 48000 - spanS) < 0.025,
+                 qPrintable(QString::number(recorder.audioSamplesWritten())));
+
+        const QStringList video = probePackets(path);
+        QCOMPARE(video.size(), 50);
+        QVERIFY(video.first().startsWith(QLatin1String("0.000")) && video.first().contains(QLatin1Char('K')));
+        const QStringList sound = probePackets(path, QStringLiteral("a:0"), QStringLiteral("packet=pts_time"));
+        QVERIFY2(sound.size() > 10, qPrintable(path));
+        QVERIFY2(sound.first().toDouble() < 0.03, qPrintable(sound.first()));
+        double previous = -1;
+        for (const QString &line : sound) {
+            const double t = line.toDouble();
+            // 1024 samples a packet: 21 ms apart (Matroska rounds to 1 ms).
+            if (previous >= 0)
+                QVERIFY2(t - previous > 0.019 && t - previous < 0.024,
+                         qPrintable(QStringLiteral("%1 after %2").arg(t).arg(previous)));
+            previous = t;
+        }
+        QVERIFY2(qAbs(previous - spanS) < 0.06, qPrintable(QStringLiteral("%1 for %2").arg(previous).arg(spanS)));
+        const QStringList codec =
+            probePackets(path, QStringLiteral("a:0"), QStringLiteral("stream=codec_name,sample_rate,channels"));
+        QCOMPARE(codec.value(0), QStringLiteral("aac,48000,2"));
     }
 
     // Stopped before any key frame: no file is left, and finish says so.
