@@ -1,11 +1,24 @@
-# varel_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCKS ...] [ENV ...] [STAND_IN_ADB])
+# varel_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCKS ...] [ENV ...] [STAND_IN_ADB]
+#                 [TUNNEL_PORTS])
 # A QtTest executable registered with ctest. Every test gets a private settings
 # folder so no test touches the user's settings or another test's.
+# TUNNEL_PORTS: the test runs the mirror manager, whose tunnel ports come from
+# counters; it gets a slot of its own (VAREL_TUNNEL_PORT_SLOT), so tests that
+# run side by side never check and then take the same port.
 # STAND_IN_ADB: the program's adb is a scripted one that answers nothing, for
 # windows that ask adb in passing (the settings window's server list) where no
 # phones are wanted: the real adb would start the system's server and leave it.
 function(varel_add_qtest)
-    cmake_parse_arguments(T "STAND_IN_ADB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS;ENV" ${ARGN})
+    cmake_parse_arguments(T "STAND_IN_ADB;TUNNEL_PORTS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS;ENV" ${ARGN})
+    if(T_TUNNEL_PORTS)
+        get_property(_slot GLOBAL PROPERTY VAREL_TUNNEL_PORT_SLOTS)
+        if(NOT _slot)
+            set(_slot 0)
+        endif()
+        math(EXPR _slot "${_slot} + 1")
+        set_property(GLOBAL PROPERTY VAREL_TUNNEL_PORT_SLOTS ${_slot})
+        list(APPEND T_ENV "VAREL_TUNNEL_PORT_SLOT=${_slot}")
+    endif()
     if(T_STAND_IN_ADB)
         varel_fake_adb(${CMAKE_CURRENT_BINARY_DIR}/stand-in-adb/adb exit)
         list(APPEND T_ENV "VRSCRCPY_ADB_PATH=${CMAKE_CURRENT_BINARY_DIR}/stand-in-adb/adb")

@@ -14,7 +14,17 @@ quint16 takePort(quint16 &counter, quint16 first, quint16 last)
 
 TunnelPorts &TunnelPorts::process()
 {
-    static TunnelPorts ports;
+    static TunnelPorts ports = [] {
+        TunnelPorts p;
+        // Consoles started side by side (test runs) each count from a slot of
+        // their own, so none checks a port free that another is about to take.
+        bool ok = false;
+        const int slot = qEnvironmentVariableIntValue("VAREL_TUNNEL_PORT_SLOT", &ok);
+        if (ok && slot > 0)
+            p.setNextPorts(quint16(kFirstGridPort + (slot * kSlotGridPorts) % (kLastGridPort - kFirstGridPort)),
+                           quint16(kFirstSinglePort + (slot * kSlotSinglePorts) % (kLastPort - kFirstSinglePort)));
+        return p;
+    }();
     return ports;
 }
 

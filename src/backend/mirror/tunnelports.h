@@ -15,10 +15,13 @@ public:
     static constexpr quint16 kLastGridPort = 29082;
     static constexpr quint16 kFirstSinglePort = 29083;
     static constexpr quint16 kLastPort = 40000;
+    // A slot's share of each range (VAREL_TUNNEL_PORT_SLOT).
+    static constexpr int kSlotGridPorts = 64;
+    static constexpr int kSlotSinglePorts = 256;
 
     // The process's counters: a manager made after another goes on where that
     // one stopped, and a run can be moved off other runs' ports before any
-    // manager exists.
+    // manager exists. VAREL_TUNNEL_PORT_SLOT=N (N ≥ 1) starts them N slots in.
     static TunnelPorts &process();
 
     // The next free port of its range, 0 (with a warning) when none is.
