@@ -298,6 +298,10 @@ FluentFramelessWindow {
     }
 
     Component.onCompleted: {
+        // A language switch re-evaluates every binding: without this the
+        // window would jump back to its first size at each one.
+        width = width
+        height = height
         placeWindow()
         windowManager.initialize()
         started = true

@@ -1706,6 +1706,10 @@
         <source>Modify name</source>
         <translation>修改名称</translation>
     </message>
+    <message>
+        <source>Enter a width and a height, or restore the phone defaults</source>
+        <translation>请填写宽和高，或恢复手机默认</translation>
+    </message>
 </context>
 <context>
     <name>MainStatusBar</name>

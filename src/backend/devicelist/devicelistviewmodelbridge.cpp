@@ -319,11 +319,11 @@ QList<QStringList> DeviceListViewModelBridge::resolutionCommands(int w, int h, b
     return out;
 }
 
-void DeviceListViewModelBridge::setResolutionSelectDevice(int w, int h, bool original, int dpi)
+bool DeviceListViewModelBridge::setResolutionSelectDevice(int w, int h, bool original, int dpi)
 {
     const QList<QStringList> commands = resolutionCommands(w, h, original, dpi);
     if (commands.isEmpty())
-        return;
+        return false;
     const QStringList serials = getSelectedDevicesSerials();
     if (m_commands && !serials.isEmpty()) {
         m_commands->startJob(QStringLiteral("resolution"), QStringLiteral("set-resolution"),
@@ -333,6 +333,7 @@ void DeviceListViewModelBridge::setResolutionSelectDevice(int w, int h, bool ori
                                  operations::commandUnits(serials, commands.at(1)));
     }
     emit signalShowToastInfo(tr("分辨率设置已下发"));
+    return true;
 }
 
 void DeviceListViewModelBridge::openWifiAdb(const QString &serial)

@@ -78,7 +78,8 @@ public:
     Q_INVOKABLE void stopMirrorSelectDevice();
     Q_INVOKABLE void restartMirroringWithNewConfig();
 
-    Q_INVOKABLE void setResolutionSelectDevice(int w, int h, bool original, int dpi);
+    // False when nothing was asked of the phones (no size, or a density alone).
+    Q_INVOKABLE bool setResolutionSelectDevice(int w, int h, bool original, int dpi);
     // The adb commands of a resolution request, in order: the size (or its
     // reset), then the density; none for a size that is not positive.
     static QList<QStringList> resolutionCommands(int w, int h, bool original, int dpi);

@@ -86,8 +86,11 @@ Item {
             mainWindow.showSelectDeviceTips()
             return
         }
-        DeviceListViewModel.setResolutionSelectDevice(width, height, originalResolution, dpi)
-        mainWindow.showOperationCompletedTips()
+        // A density alone, or a size without its height, asks nothing of the phones.
+        if (DeviceListViewModel.setResolutionSelectDevice(width, height, originalResolution, dpi))
+            mainWindow.showOperationCompletedTips()
+        else
+            mainWindow.showToastError(qsTr("Enter a width and a height, or restore the phone defaults"))
     }
 
     InputPopup {

@@ -252,6 +252,20 @@ private slots:
         QCOMPARE(toastText(), QStringLiteral("Name changed to: Shelf 3 left"));
     }
 
+    // A density alone, or a width without a height, asks nothing of the
+    // phones: the popup says what is missing instead of "Operation completed".
+    void resolutionWithoutASizeIsRefused()
+    {
+        backend::languageManage()->setCurrentLanguage(QStringLiteral("en"));
+        m_world.device(3)->setSelect(true);
+        for (const char *call : {"popups.applyResolution(0, 0, false, 320)", "popups.applyResolution(720, 0, false, 0)"}) {
+            eval(QStringLiteral("toast.showInfo('')"));
+            eval(QString::fromLatin1(call));
+            QTRY_COMPARE(toastText(), QStringLiteral("Enter a width and a height, or restore the phone defaults"));
+        }
+        m_world.device(3)->setSelect(false);
+    }
+
     // Add, rename, then delete a group through the popups; a delete with a
     // caller's callback leaves the removal to the caller.
     void groupPopups()
@@ -442,6 +456,23 @@ private slots:
         const QString shot = QStringLiteral(SCREENSHOT_DIR "/mainwindow-drop-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(m_world.window->grabWindow().save(shot));
         qInfo().noquote() << "screenshot:" << shot;
+    }
+
+    // The size the user gave the window outlasts language switches (they
+    // re-evaluate the window's bindings).
+    void languageSwitchKeepsWindowSize()
+    {
+        const QSize before = m_world.window->size();
+        const QSize size(before.width() - 120, before.height() - 60);
+        m_world.window->resize(size);
+        QTRY_COMPARE(m_world.window->size(), size);
+        for (const char *language : {"zh_CN", "en"}) {
+            backend::languageManage()->setCurrentLanguage(QString::fromLatin1(language));
+            QTest::qWait(200);
+            QCOMPARE(m_world.window->size(), size);
+        }
+        m_world.window->resize(before);
+        QTRY_COMPARE(m_world.window->size(), before);
     }
 };
 

@@ -245,7 +245,7 @@ private slots:
 
         // A size of 0 is no request at all.
         info.clear();
-        vm.setResolutionSelectDevice(0, 1280, false, 320);
+        QVERIFY(!vm.setResolutionSelectDevice(0, 1280, false, 320));
         QCOMPARE(info.count(), 0);
     }
 
