@@ -9,6 +9,8 @@
 
 #include "devicelist/automirror.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -32,8 +34,13 @@ class TestDeviceMenu : public QObject
     }
     void closeMenus()
     {
-        for (QObject *m : menu()->findChildren<QObject *>()) {
-            if (m->metaObject()->indexOfMethod("dismiss()") >= 0 && m->property("opened").toBool())
+        QVERIFY(menu());
+        // Closing one submenu can delete others' items on the spot: each is looked at only while it lives.
+        QList<QPointer<QObject>> items;
+        for (QObject *m : menu()->findChildren<QObject *>())
+            items << m;
+        for (const QPointer<QObject> &m : items) {
+            if (m && m->metaObject()->indexOfMethod("dismiss()") >= 0 && m->property("opened").toBool())
                 QMetaObject::invokeMethod(m, "close");
         }
         QMetaObject::invokeMethod(menu(), "close");
