@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <utility>
+
 namespace logs {
 
 LogReader::LogReader(const QString &adbPath, const QString &serial, QObject *parent)
@@ -36,6 +38,8 @@ void LogReader::start()
 
 void LogReader::stop()
 {
+    if (!m_cut.isEmpty())
+        take(std::exchange(m_cut, QString()));
     setState(Stopped);
     if (m_retry)
         m_retry->stop();
@@ -107,6 +111,7 @@ void LogReader::take(const QString &text)
             if (time < m_lastTime || (time == m_lastTime && m_atLastTime.contains(text)))
                 return;
             m_resumed = false;
+            m_cut.clear();
         }
         if (time != m_lastTime) {
             m_lastTime = time;
@@ -135,7 +140,7 @@ void LogReader::onLogcatEnded()
     m_logcat->disconnect(this);
     m_errors = QString::fromUtf8(m_logcat->readAllStandardError()).trimmed();
     if (!m_partial.isEmpty()) {
-        take(QString::fromUtf8(m_partial));
+        m_cut = QString::fromUtf8(m_partial);
         m_partial.clear();
     }
     flush();

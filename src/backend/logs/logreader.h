@@ -59,6 +59,10 @@ private:
     QTimer *m_batch = nullptr;
     QTimer *m_retry = nullptr;
     QByteArray m_partial; // a line not yet ended
+    // The line a drop cut short: it comes again whole when the phone is back
+    // (its time is not before the last line's), and is shown as it is only
+    // when the reader stops first.
+    QString m_cut;
     LogLines m_pending;
     State m_state = Stopped;
     // The time of the last line taken and the lines seen at that time: a
