@@ -70,7 +70,7 @@ export VAREL_PHONESIM="$build/bin/phonesim"
 cd "$build"
 # The fuzz tests (label fuzz) build their targets with clang and its own
 # sanitizers.
-jobs_t="${VAREL_ASAN_TEST_JOBS:-2}"
+jobs_t="${VAREL_ASAN_TEST_JOBS:-3}"
 if [ $# -gt 0 ]; then
   locked ctest --output-on-failure --parallel "$jobs_t" "$@"
   exit 0
