@@ -1,7 +1,10 @@
 // Which adb server a device lives on, carried in its device id. A phone of the
 // local server keeps its plain adb serial as id (stored settings are keyed by
-// it); a phone of another server is "serial@host:port". Ids are made and read
-// only here, and every adb command line for a device starts with argsFor(id).
+// it); a phone of another server is "serial@host:port". A local serial that
+// would read as another server's phone ("x@10.0.0.7:5037": a serial is what
+// the device says it is) gets "@local" after it, so its commands never go to
+// that server. Ids are made and read only here, and every adb command line for
+// a device starts with argsFor(id).
 #pragma once
 
 #include <QRegularExpression>
@@ -48,9 +51,10 @@ inline bool parseServerKey(const QString &key, Server *server)
     return true;
 }
 
-inline QString deviceId(const QString &serial, const Server &server)
+// Marks the id of a local phone whose serial would not read as its own.
+inline QString localMark()
 {
-    return server.isLocal() ? serial : serial + QLatin1Char('@') + server.key();
+    return QStringLiteral("@local");
 }
 
 // The server part of an id; the local server for a plain serial.
@@ -66,10 +70,19 @@ inline Server serverOf(const QString &id)
 // The serial adb itself knows the device by.
 inline QString serialOf(const QString &id)
 {
+    if (id.size() > localMark().size() && id.endsWith(localMark()))
+        return id.chopped(localMark().size());
     const int at = id.lastIndexOf(QLatin1Char('@'));
     if (at <= 0 || serverOf(id).isLocal())
         return id;
     return id.left(at);
+}
+
+inline QString deviceId(const QString &serial, const Server &server)
+{
+    if (!server.isLocal())
+        return serial + QLatin1Char('@') + server.key();
+    return serialOf(serial) == serial && serverOf(serial).isLocal() ? serial : serial + localMark();
 }
 
 // "-H host -P port" for a device of another server, nothing for the local one.

@@ -84,6 +84,16 @@ private slots:
         QTest::newRow("nothing before the at sign") << "@h:5037"
                                                     << "@h:5037"
                                                     << "";
+        // A phone of this PC whose serial would read as another's keeps it with a mark.
+        QTest::newRow("this PC's phone named like another's") << "x@10.0.0.7:5037@local"
+                                                              << "x@10.0.0.7:5037"
+                                                              << "";
+        QTest::newRow("this PC's phone named with the mark") << "abc@local@local"
+                                                             << "abc@local"
+                                                             << "";
+        QTest::newRow("another PC's phone named with the mark") << "abc@local@10.0.0.7:5037"
+                                                                << "abc@local"
+                                                                << "10.0.0.7:5037";
     }
     void deviceIdsCarryTheirServer()
     {
@@ -95,6 +105,22 @@ private slots:
         QCOMPARE(s.key(), serverKey);
         // Made back from its parts, the id is the same.
         QCOMPARE(qsc::adbtarget::deviceId(serial, s), id);
+    }
+
+    // A phone of this PC's server whose serial reads like another server's
+    // phone is this PC's: its commands name no other server.
+    void localSerialThatReadsAsRemoteStaysLocal()
+    {
+        QSettings().setValue(QStringLiteral("VarelConfig/showHistoryDevices"), false);
+        DeviceListModel model;
+        DeviceManager manager(&model);
+        manager.parseDevicesOutput(listing({QStringLiteral("evil@10.0.0.7:5037 device model:Odd")}));
+        QCOMPARE(model.rowCount(), 1);
+        const QmlDevice *phone = model.devices().constFirst();
+        QCOMPARE(phone->adbSerial(), QStringLiteral("evil@10.0.0.7:5037"));
+        QCOMPARE(phone->adbServer(), QString());
+        QCOMPARE(qsc::adbtarget::argsFor(phone->serial()),
+                 (QStringList{QStringLiteral("-s"), QStringLiteral("evil@10.0.0.7:5037")}));
     }
 
     // The same serial on two servers is two phones, and one server's listing
