@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ThreadSanitizer run of the threaded tests in a build folder of its own,
 # build-tsan: the mirroring core (demuxer, decoder, frame buffer), the session,
-# the mirror manager and group control. Only the libraries those need and their
-# test folders are configured, so the run stays short on a small machine. The
-# simulated phones come from the main build (they are not what is under test).
+# the mirror manager, group control and the recorder (its sound thread). Only
+# the libraries those need and their test folders are configured, so the run
+# stays short on a small machine. The simulated phones come from the main build
+# (they are not what is under test).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/scripts/testlock.sh"
@@ -19,6 +20,7 @@ for f in "$root"/src/*/CMakeLists.txt "$root"/tools/*/CMakeLists.txt "$root"/tes
   case "$rel" in
     src/core|src/platform|src/qsc|src/app|src/backend|src/translations|tests/support) ;;
     tests/unit/qsc|tests/unit/session|tests/integration/session|tests/integration/mirror) ;;
+    tests/unit/recording) ;;
     *) exclude+=("$rel") ;;
   esac
 done
@@ -27,7 +29,7 @@ excluded="$(IFS=';'; echo "${exclude[*]:-}")"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVAREL_SANITIZE=thread -DVAREL_BUILD_PHONESIM=OFF -DVAREL_BUILD_TESTS=ON \
   "-DVAREL_EXCLUDE_DIRS=$excluded" >/dev/null
-tests=(tst_qsc_demuxer tst_qsc_decoder tst_session tst_session_e2e tst_mirrormanager tst_groupcontrol)
+tests=(tst_qsc_demuxer tst_qsc_decoder tst_session tst_session_e2e tst_mirrormanager tst_groupcontrol tst_recorder)
 cmake --build "$build" --parallel "$jobs" --target "${tests[@]}"
 
 phonesim="${VAREL_PHONESIM:-$root/build/bin/phonesim}"
