@@ -360,6 +360,15 @@ void RecordingManager::end(const QString &serial, bool byUser, const char *sourc
     touch();
 }
 
+bool RecordingManager::continueIn(const QString &serial, const QString &key)
+{
+    QString error;
+    if (attachPart(serial, key, &error))
+        return true;
+    end(serial, false, QT_TR_NOOP("新的录制文件无法写入：%1"), error);
+    return false;
+}
+
 void RecordingManager::onSessionEnded(const QString &key)
 {
     const QString window = MirrorManager::serialOfSingleKey(key);
@@ -370,11 +379,8 @@ void RecordingManager::onSessionEnded(const QString &key)
     closePart(serial, nullptr);
     // The window closed: the grid's stream goes on at once.
     if (!window.isEmpty() && sessions().getDevice(serial)) {
-        QString error;
-        if (!attachPart(serial, serial, &error)) {
-            end(serial, false, QT_TR_NOOP("新的录制文件无法写入：%1"), error);
+        if (!continueIn(serial, serial))
             return;
-        }
         qInfo().noquote() << "[record] window of" << serial << "closed; recording its grid stream to"
                           << m_phones.value(serial).files.constLast();
         touch();
@@ -409,11 +415,8 @@ void RecordingManager::onSessionConnected(bool success, const QString &key)
         closePart(serial, nullptr);
     else
         it->resumeWait->stop();
-    QString error;
-    if (!attachPart(serial, key, &error)) {
-        end(serial, false, QT_TR_NOOP("新的录制文件无法写入：%1"), error);
+    if (!continueIn(serial, key))
         return;
-    }
     it = m_phones.find(serial);
     it->waiting = false;
     qInfo().noquote() << "[record] session of" << key << (toWindow ? "opened" : "is back") << ", recording to"

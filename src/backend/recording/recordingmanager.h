@@ -114,6 +114,8 @@ private:
     void stopOne(const QString &serial, const std::function<void(const QString &, bool)> &done);
     // Opens the next file of the phone's recording and hands it to the session `key`.
     bool attachPart(const QString &serial, const QString &key, QString *error);
+    // The next file from the session `key`; a file that cannot be made ends the recording.
+    bool continueIn(const QString &serial, const QString &key);
     // The session a recording of the phone starts with.
     QString firstSession(const QString &serial, bool inWindow) const;
     // Detaches and closes the current file; false when it is incomplete.
